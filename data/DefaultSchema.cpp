@@ -1,0 +1,68 @@
+#include "data/DefaultSchema.h"
+
+#include "data/Tables.h"
+#include "db/EngineError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace data {
+namespace {
+
+db::FieldDef Whole(const QString& name) { return {name, db::FieldDef::Type::Integer, 0, {}}; }
+db::FieldDef Text(const QString& name, int size) {
+    return {name, db::FieldDef::Type::Text, size, {}};
+}
+
+} // namespace
+
+db::TableSchema DefaultSchema::Student() {
+    return {QStringLiteral("stdata"),
+            {Whole(QStringLiteral("code")), Text(QStringLiteral("fname"), 30),
+             Text(QStringLiteral("lname"), 40), Whole(QStringLiteral("entered")),
+             Whole(QStringLiteral("nidnumber"))},
+            0};
+}
+
+db::TableSchema DefaultSchema::Course() {
+    return {QStringLiteral("bdata"),
+            {Whole(QStringLiteral("code")), Text(QStringLiteral("name"), 60),
+             Whole(QStringLiteral("vahed"))},
+            0};
+}
+
+db::TableSchema DefaultSchema::Selection() {
+    return {QStringLiteral("vahed"), {Whole(QStringLiteral("stcode")), Whole(QStringLiteral("bcode"))},
+            0};
+}
+
+db::TableSchema DefaultSchema::Report() {
+    return {QStringLiteral("show"),
+            {Whole(QStringLiteral("code")), Text(QStringLiteral("fname"), 30),
+             Text(QStringLiteral("lname"), 40), Whole(QStringLiteral("nid")),
+             Whole(QStringLiteral("enter")), Text(QStringLiteral("bname"), 60),
+             Whole(QStringLiteral("bvahed"))},
+            0};
+}
+
+QList<std::pair<QString, db::TableSchema>> DefaultSchema::All() {
+    return {{Tables::Student, Student()},
+            {Tables::Course, Course()},
+            {Tables::Selection, Selection()},
+            {Tables::Report, Report()}};
+}
+
+void DefaultSchema::CreateAll(const QString& folder) {
+    const QDir dir(folder);
+    const auto all = All();
+    // Check all four first, so that a refusal leaves no partly made set behind.
+    for (const auto& [file, schema] : all)
+        if (QFileInfo::exists(dir.filePath(file)))
+            throw db::EngineError::Make(
+                {QStringLiteral("The table file exists already; it is not overwritten."),
+                 QStringLiteral("File: %1").arg(dir.absoluteFilePath(file))});
+    for (const auto& [file, schema] : all)
+        schema.CreateFile(dir.absoluteFilePath(file));
+}
+
+} // namespace data

@@ -1,0 +1,94 @@
+#include "data/Variants.h"
+
+#include "rtl/Exception.h"
+#include "rtl/IntegerText.h"
+#include "rtl/RealText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace data {
+namespace {
+
+rtl::Exception CannotConvert(const QString& from, const QString& to) {
+    return rtl::Exception(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to),
+        QStringLiteral("EVariantTypeCastError"));
+}
+
+rtl::Exception RangeCheck() {
+    return rtl::Exception(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+}
+
+std::int32_t InRange(double number) {
+    if (!(number >= std::numeric_limits<std::int32_t>::min() &&
+          number <= std::numeric_limits<std::int32_t>::max()))
+        throw RangeCheck();
+    return static_cast<std::int32_t>(number);
+}
+
+} // namespace
+
+QString VarToStr(const db::Value& value) {
+    switch (value.kind()) {
+    case db::Value::Kind::Null:
+        throw CannotConvert(value.TypeName(), QStringLiteral("String"));
+    case db::Value::Kind::Integer:
+        return QString::number(value.Integer());
+    case db::Value::Kind::Real:
+        return rtl::FormatGeneral(value.Real());
+    case db::Value::Kind::Text:
+        return value.Text();
+    }
+    return {};
+}
+
+std::int32_t VarToInt(const db::Value& value) {
+    switch (value.kind()) {
+    case db::Value::Kind::Null:
+        throw CannotConvert(value.TypeName(), QStringLiteral("Integer"));
+    case db::Value::Kind::Integer:
+        return InRange(static_cast<double>(value.Integer()));
+    case db::Value::Kind::Real:
+        // Rounded to the nearest whole number, a half going to the even neighbour.
+        return InRange(std::nearbyint(value.Real()));
+    case db::Value::Kind::Text: {
+        const rtl::IntegerText::Result r = rtl::IntegerText::Parse(value.Text());
+        if (r.status == rtl::IntegerText::Status::Invalid)
+            throw CannotConvert(value.TypeName(), QStringLiteral("Boolean"));
+        return InRange(static_cast<double>(r.value));
+    }
+    }
+    return 0;
+}
+
+bool VarEquals(const db::Value& stored, const QString& typed) {
+    switch (stored.kind()) {
+    case db::Value::Kind::Null:
+        return false;
+    case db::Value::Kind::Text:
+        return stored.Text() == typed;
+    default:
+        return VarToStr(stored) == typed;
+    }
+}
+
+bool VarEquals(const db::Value& stored, std::int32_t number) {
+    switch (stored.kind()) {
+    case db::Value::Kind::Null:
+        return false;
+    case db::Value::Kind::Integer:
+        return stored.Integer() == number;
+    case db::Value::Kind::Real:
+        return stored.Real() == static_cast<double>(number);
+    case db::Value::Kind::Text: {
+        const std::optional<double> real = rtl::ParseReal(stored.Text());
+        if (!real)
+            throw CannotConvert(stored.TypeName(), QStringLiteral("Double"));
+        return *real == static_cast<double>(number);
+    }
+    }
+    return false;
+}
+
+} // namespace data

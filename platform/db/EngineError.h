@@ -1,0 +1,24 @@
+#pragma once
+
+#include "rtl/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace db {
+
+// The table engine's own errors: one line for each entry of its error list, naming the file.
+class EngineError {
+public:
+    static rtl::Exception Make(const QStringList& lines);
+    // The engine's description of a failed SQLite call on a connection.
+    static rtl::Exception FromConnection(sqlite3* db, int code, const QString& file = {});
+    // A component-level refusal ("Table1: Field 'x' not found"), class EDatabaseError.
+    static rtl::Exception Dataset(const QString& componentName, const QString& message);
+    // A field that refuses a value, class EDatabaseError.
+    static rtl::Exception Field(const QString& message);
+};
+
+} // namespace db

@@ -1,0 +1,248 @@
+#include "db/TableFile.h"
+
+#include "db/EngineError.h"
+#include "db/Identifier.h"
+#include "db/Snapshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+namespace {
+
+constexpr int BusyTimeoutMs = 2000;
+
+// Every open table file by its canonical path, so that all components on one file share it.
+QHash<QString, std::weak_ptr<TableFile>>& OpenFiles() {
+    static QHash<QString, std::weak_ptr<TableFile>> files;
+    return files;
+}
+
+void StartEngine() {
+    static const int rc = sqlite3_initialize();
+    if (rc != SQLITE_OK)
+        throw EngineError::Make(
+            {QStringLiteral("An error occurred while attempting to initialize the table engine "
+                            "(SQLite %1).")
+                 .arg(QString::fromLatin1(sqlite3_libversion())),
+             QStringLiteral("Error code: $%1").arg(rc, 4, 16, QLatin1Char('0')).toUpper()});
+}
+
+QString TableFileFromPath(const QString& path) { return QStringLiteral("File: %1").arg(path); }
+
+// A Paradox table starts with its record size, header size and a file type of 0 to 8, with a
+// block size of 1 to 32 KiB in units of 1 KiB.
+bool LooksLikeParadox(const QByteArray& header) {
+    if (header.size() < 0x2A)
+        return false;
+    const auto byte = [&](int i) { return static_cast<unsigned char>(header[i]); };
+    const int headerSize = byte(2) | byte(3) << 8;
+    const int fileType = byte(4);
+    const int blockUnits = byte(5);
+    return fileType <= 8 && blockUnits >= 1 && blockUnits <= 32 && headerSize >= 0x58 &&
+           headerSize % 0x800 == 0;
+}
+
+} // namespace
+
+std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
+    StartEngine();
+    const QString path = QDir::current().absoluteFilePath(fileName);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EngineError::Make({QStringLiteral("The table file does not exist."),
+                                 TableFileFromPath(path)});
+    const QString key = info.canonicalFilePath();
+    if (auto open = OpenFiles().value(key).lock())
+        return open;
+    std::shared_ptr<TableFile> file(new TableFile(path, fileName));
+    OpenFiles().insert(key, file);
+    return file;
+}
+
+TableFile::TableFile(QString path, QString fileName)
+    : path_(std::move(path)), fileName_(std::move(fileName)), db_(nullptr, sqlite3_close_v2) {
+    tableName_ = QFileInfo(fileName_).completeBaseName();
+    OpenConnection();
+    ReadSchema();
+    Reload();
+}
+
+TableFile::~TableFile() {
+    // Statements go before the connection they belong to.
+    select_ = {};
+    insert_ = {};
+    readBack_ = {};
+    dataVersion_ = {};
+}
+
+rtl::Exception TableFile::Failure(int code) const {
+    return EngineError::FromConnection(db_.get(), code, path_);
+}
+
+void TableFile::OpenConnection() {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
+                                     .arg(file.errorString()),
+                                 TableFileFromPath(path_)});
+    const QByteArray header = file.read(100);
+    file.close();
+    if (header.isEmpty())
+        throw EngineError::Make({QStringLiteral("The table file is empty: it holds no table."),
+                                 TableFileFromPath(path_)});
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        if (LooksLikeParadox(header))
+            throw EngineError::Make(
+                {QStringLiteral("The file is a Paradox table of the old program, not a table file "
+                                "of this one."),
+                 QStringLiteral("Convert the old tables once with: tabletool import OLD-FOLDER "
+                                "NEW-FOLDER"),
+                 TableFileFromPath(path_)});
+        throw EngineError::Make({QStringLiteral("The file is not a table file, or it is damaged."),
+                                 TableFileFromPath(path_)});
+    }
+
+    // A file or folder that cannot be written opens for reading only; the first append then fails.
+    const QByteArray folder = QFileInfo(path_).absolutePath().toLocal8Bit();
+    readOnly_ = !QFileInfo(path_).isWritable() || ::access(folder.constData(), W_OK) != 0;
+
+    sqlite3* raw = nullptr;
+    const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK)
+        throw Failure(rc);
+    sqlite3_busy_timeout(db_.get(), BusyTimeoutMs);
+    sqlite3_extended_result_codes(db_.get(), 1);
+    if (!readOnly_) {
+        const int prc = sqlite3_exec(db_.get(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                                     nullptr, nullptr, nullptr);
+        if (prc != SQLITE_OK)
+            throw Failure(prc);
+    }
+}
+
+void TableFile::ReadSchema() {
+    const QString table = QuoteIdentifier(tableName_);
+    SqliteStatement info(db_.get(), QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    QStringList key;
+    QList<std::pair<int, QString>> keyed;
+    int rc;
+    while ((rc = info.Step()) == SQLITE_ROW) {
+        const QString name = info.Column(1).Text();
+        const Value type = info.Column(2);
+        fields_ << FieldDef::FromDeclaration(name, type.IsNull() ? QString() : type.Text());
+        if (const std::int64_t pk = info.ColumnInt64(5); pk > 0)
+            keyed << std::pair{static_cast<int>(pk), name};
+    }
+    if (rc != SQLITE_DONE)
+        throw Failure(rc);
+    if (fields_.isEmpty())
+        throw EngineError::Make(
+            {QStringLiteral("The table file holds no table named \"%1\".").arg(tableName_),
+             TableFileFromPath(path_)});
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& k : keyed)
+        key << QuoteIdentifier(k.second);
+    keyed_ = !key.isEmpty();
+
+    QStringList columns, parameters;
+    for (const FieldDef& f : fields_) {
+        columns << QuoteIdentifier(f.name);
+        parameters << QStringLiteral("?");
+    }
+    const QString order = keyed_ ? key.join(u", ") : QStringLiteral("rowid");
+    select_ = SqliteStatement(db_.get(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                             .arg(columns.join(u", "), table, order));
+    if (!readOnly_) {
+        insert_ = SqliteStatement(db_.get(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(table, columns.join(u", "),
+                                                      parameters.join(u", ")));
+        if (!keyed_)
+            readBack_ = SqliteStatement(db_.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                       .arg(columns.join(u", "), table));
+    }
+    dataVersion_ = SqliteStatement(db_.get(), QStringLiteral("PRAGMA data_version"));
+}
+
+std::int64_t TableFile::DataVersion() {
+    const int rc = dataVersion_.Step();
+    if (rc != SQLITE_ROW) {
+        dataVersion_.Reset();
+        throw Failure(rc);
+    }
+    const std::int64_t version = dataVersion_.ColumnInt64(0);
+    dataVersion_.Reset();
+    return version;
+}
+
+void TableFile::Reload() {
+    const std::int64_t version = DataVersion();
+    auto fresh = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));
+    const int columns = static_cast<int>(fields_.size());
+    int rc;
+    while ((rc = select_.Step()) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            fresh->Add(select_.Column(c));
+        fresh->EndRow();
+    }
+    select_.Reset();
+    // A read that failed part way is never published: the scan fails as the engine says.
+    if (rc != SQLITE_DONE)
+        throw Failure(rc);
+    snapshot_ = std::move(fresh);
+    snapshotVersion_ = version;
+}
+
+std::shared_ptr<Snapshot> TableFile::Rows() {
+    if (!snapshot_ || DataVersion() != snapshotVersion_)
+        Reload();
+    return snapshot_;
+}
+
+void TableFile::Insert(const QList<Value>& row) {
+    // One INSERT in one transaction: a row is stored whole or not at all.
+    int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        for (int i = 0; i < row.size(); ++i)
+            insert_.Bind(i + 1, row[i]);
+        rc = insert_.Step();
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        insert_.Reset();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        rtl::Exception failure = EngineError::Make(
+            {QStringLiteral("The row could not be stored."),
+             QString::fromUtf8(sqlite3_errmsg(db_.get())), TableFileFromPath(path_)});
+        if (!sqlite3_get_autocommit(db_.get()))
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw failure;
+    }
+    // Our own commit leaves data_version as it was, so the snapshot must follow by itself: the row
+    // is read back as stored, with the column's affinity applied. A keyed table rereads in key order.
+    if (keyed_ || !snapshot_) {
+        snapshot_.reset();
+        return;
+    }
+    const std::int64_t rowid = sqlite3_last_insert_rowid(db_.get());
+    readBack_.Bind(1, Value(rowid));
+    if (readBack_.Step() == SQLITE_ROW) {
+        for (int c = 0; c < fields_.size(); ++c)
+            snapshot_->Add(readBack_.Column(c));
+        snapshot_->EndRow();
+    } else {
+        snapshot_.reset();
+    }
+    readBack_.Reset();
+}
+
+} // namespace db

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db/FieldDef.h"
+#include "db/SqliteStatement.h"
+#include "rtl/Exception.h"
+#include "db/Value.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+class Snapshot;
+
+// One open table file, shared by every component that names it: its connection, its schema, its
+// prepared statements and the snapshot of its rows.
+class TableFile {
+public:
+    // The shared state of the table file at this path, opened when no component holds it yet.
+    static std::shared_ptr<TableFile> Acquire(const QString& fileName);
+
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    const QString& FileName() const { return fileName_; }
+    const QList<FieldDef>& Fields() const { return fields_; }
+    bool ReadOnly() const { return readOnly_; }
+
+    // The rows as now committed in the file, reread only when another connection has committed.
+    std::shared_ptr<Snapshot> Rows();
+    // Stores one row in one transaction; the snapshot follows.
+    void Insert(const QList<Value>& row);
+
+private:
+    TableFile(QString path, QString fileName);
+    void OpenConnection();
+    void ReadSchema();
+    void Reload();
+    std::int64_t DataVersion();
+    rtl::Exception Failure(int code) const;
+
+    QString path_;
+    QString fileName_;
+    QString tableName_;
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_;
+    bool readOnly_ = false;
+    bool keyed_ = false;
+    QList<FieldDef> fields_;
+    SqliteStatement select_;
+    SqliteStatement insert_;
+    SqliteStatement readBack_;
+    SqliteStatement dataVersion_;
+    std::shared_ptr<Snapshot> snapshot_;
+    std::int64_t snapshotVersion_ = -1;
+};
+
+} // namespace db
