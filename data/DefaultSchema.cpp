@@ -9,7 +9,9 @@
 namespace data {
 namespace {
 
-db::FieldDef Whole(const QString& name) { return {name, db::FieldDef::Type::Integer, 0, {}}; }
+db::FieldDef Whole(const QString& name) {
+    return {name, db::FieldDef::Type::Integer, 0, {}};
+}
 db::FieldDef Text(const QString& name, int size) {
     return {name, db::FieldDef::Type::Text, size, {}};
 }
@@ -32,7 +34,8 @@ db::TableSchema DefaultSchema::Course() {
 }
 
 db::TableSchema DefaultSchema::Selection() {
-    return {QStringLiteral("vahed"), {Whole(QStringLiteral("stcode")), Whole(QStringLiteral("bcode"))},
+    return {QStringLiteral("vahed"),
+            {Whole(QStringLiteral("stcode")), Whole(QStringLiteral("bcode"))},
             0};
 }
 

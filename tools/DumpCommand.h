@@ -5,4 +5,3 @@
 
 // tabletool dump FILE: the rows of a table file as tab-separated lines.
 int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err);
-

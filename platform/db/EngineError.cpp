@@ -42,7 +42,8 @@ rtl::Exception EngineError::FromConnection(sqlite3* db, int code, const QString&
 }
 
 rtl::Exception EngineError::Dataset(const QString& componentName, const QString& message) {
-    return rtl::Exception(componentName.isEmpty() ? message : componentName + QStringLiteral(": ") + message,
+    return rtl::Exception(componentName.isEmpty() ? message
+                                                  : componentName + QStringLiteral(": ") + message,
                           QStringLiteral("EDatabaseError"));
 }
 

@@ -18,7 +18,9 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) {
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(stmt_);
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)) {}
@@ -51,14 +53,18 @@ void SqliteStatement::Bind(int index, const Value& value) {
     }
 }
 
-int SqliteStatement::Step() { return sqlite3_step(stmt_); }
+int SqliteStatement::Step() {
+    return sqlite3_step(stmt_);
+}
 
 void SqliteStatement::Reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
 
-int SqliteStatement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int SqliteStatement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 std::int64_t SqliteStatement::ColumnInt64(int index) const {
     return sqlite3_column_int64(stmt_, index);

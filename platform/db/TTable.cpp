@@ -17,7 +17,9 @@ void TTable::SetTableName(QString tableName) {
     tableName_ = std::move(tableName);
 }
 
-bool TTable::ReadOnly() const { return file_ && file_->ReadOnly(); }
+bool TTable::ReadOnly() const {
+    return file_ && file_->ReadOnly();
+}
 
 void TTable::Open() {
     if (Active())
@@ -67,7 +69,9 @@ void TTable::Next() {
         eof_ = true;
 }
 
-bool TTable::Eof() const { return eof_; }
+bool TTable::Eof() const {
+    return eof_;
+}
 
 int TTable::FieldIndex(QStringView fieldName) const {
     const QList<FieldDef>& fields = Fields();
@@ -82,7 +86,9 @@ const QList<FieldDef>& TTable::Fields() const {
     return file_->Fields();
 }
 
-qsizetype TTable::RowCount() const { return rowCount_; }
+qsizetype TTable::RowCount() const {
+    return rowCount_;
+}
 
 Value TTable::FieldValue(QStringView fieldName) const {
     const int index = FieldIndex(fieldName);

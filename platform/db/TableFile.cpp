@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -33,7 +34,20 @@ void StartEngine() {
              QStringLiteral("Error code: $%1").arg(rc, 4, 16, QLatin1Char('0')).toUpper()});
 }
 
-QString TableFileFromPath(const QString& path) { return QStringLiteral("File: %1").arg(path); }
+QString TableFileFromPath(const QString& path) {
+    return QStringLiteral("File: %1").arg(path);
+}
+
+// Writable for us, and marked writable at all: an administrator's account ignores the marks, yet a
+// file or folder that its owner made read-only stays read-only for the program.
+bool Writable(const QString& path) {
+    const QByteArray local = path.toLocal8Bit();
+    struct stat st {};
+    if (::stat(local.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(local.constData(), W_OK) == 0;
+}
 
 // A Paradox table starts with its record size, header size and a file type of 0 to 8, with a
 // block size of 1 to 32 KiB in units of 1 KiB.
@@ -55,8 +69,8 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     const QString path = QDir::current().absoluteFilePath(fileName);
     const QFileInfo info(path);
     if (!info.exists())
-        throw EngineError::Make({QStringLiteral("The table file does not exist."),
-                                 TableFileFromPath(path)});
+        throw EngineError::Make(
+            {QStringLiteral("The table file does not exist."), TableFileFromPath(path)});
     const QString key = info.canonicalFilePath();
     if (auto open = OpenFiles().value(key).lock())
         return open;
@@ -88,9 +102,9 @@ rtl::Exception TableFile::Failure(int code) const {
 void TableFile::OpenConnection() {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
-        throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
-                                     .arg(file.errorString()),
-                                 TableFileFromPath(path_)});
+        throw EngineError::Make(
+            {QStringLiteral("The table file cannot be read: %1.").arg(file.errorString()),
+             TableFileFromPath(path_)});
     const QByteArray header = file.read(100);
     file.close();
     if (header.isEmpty())
@@ -109,8 +123,7 @@ void TableFile::OpenConnection() {
     }
 
     // A file or folder that cannot be written opens for reading only; the first append then fails.
-    const QByteArray folder = QFileInfo(path_).absolutePath().toLocal8Bit();
-    readOnly_ = !QFileInfo(path_).isWritable() || ::access(folder.constData(), W_OK) != 0;
+    readOnly_ = !Writable(path_) || !Writable(QFileInfo(path_).absolutePath());
 
     sqlite3* raw = nullptr;
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
@@ -122,8 +135,9 @@ void TableFile::OpenConnection() {
     sqlite3_busy_timeout(db_.get(), BusyTimeoutMs);
     sqlite3_extended_result_codes(db_.get(), 1);
     if (!readOnly_) {
-        const int prc = sqlite3_exec(db_.get(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
-                                     nullptr, nullptr, nullptr);
+        const int prc =
+            sqlite3_exec(db_.get(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
+                         nullptr, nullptr);
         if (prc != SQLITE_OK)
             throw Failure(prc);
     }
@@ -159,15 +173,17 @@ void TableFile::ReadSchema() {
         parameters << QStringLiteral("?");
     }
     const QString order = keyed_ ? key.join(u", ") : QStringLiteral("rowid");
-    select_ = SqliteStatement(db_.get(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                             .arg(columns.join(u", "), table, order));
+    select_ = SqliteStatement(
+        db_.get(),
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u", "), table, order));
     if (!readOnly_) {
-        insert_ = SqliteStatement(db_.get(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                 .arg(table, columns.join(u", "),
-                                                      parameters.join(u", ")));
+        insert_ = SqliteStatement(db_.get(),
+                                  QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, columns.join(u", "), parameters.join(u", ")));
         if (!keyed_)
-            readBack_ = SqliteStatement(db_.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                       .arg(columns.join(u", "), table));
+            readBack_ =
+                SqliteStatement(db_.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                               .arg(columns.join(u", "), table));
     }
     dataVersion_ = SqliteStatement(db_.get(), QStringLiteral("PRAGMA data_version"));
 }
@@ -220,15 +236,16 @@ void TableFile::Insert(const QList<Value>& row) {
             rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        rtl::Exception failure = EngineError::Make(
-            {QStringLiteral("The row could not be stored."),
-             QString::fromUtf8(sqlite3_errmsg(db_.get())), TableFileFromPath(path_)});
+        rtl::Exception failure = EngineError::Make({QStringLiteral("The row could not be stored."),
+                                                    QString::fromUtf8(sqlite3_errmsg(db_.get())),
+                                                    TableFileFromPath(path_)});
         if (!sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;
     }
     // Our own commit leaves data_version as it was, so the snapshot must follow by itself: the row
-    // is read back as stored, with the column's affinity applied. A keyed table rereads in key order.
+    // is read back as stored, with the column's affinity applied. A keyed table rereads in key
+    // order.
     if (keyed_ || !snapshot_) {
         snapshot_.reset();
         return;

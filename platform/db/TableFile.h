@@ -2,8 +2,8 @@
 
 #include "db/FieldDef.h"
 #include "db/SqliteStatement.h"
-#include "rtl/Exception.h"
 #include "db/Value.h"
+#include "rtl/Exception.h"
 
 #include <QList>
 #include <QString>

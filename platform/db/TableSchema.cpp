@@ -26,8 +26,9 @@ QString TableSchema::CreateStatement() const {
 
 void TableSchema::CreateFile(const QString& path) const {
     if (QFileInfo::exists(path))
-        throw EngineError::Make({QStringLiteral("The table file exists already; it is not overwritten."),
-                                 QStringLiteral("File: %1").arg(path)});
+        throw EngineError::Make(
+            {QStringLiteral("The table file exists already; it is not overwritten."),
+             QStringLiteral("File: %1").arg(path)});
     sqlite3* raw = nullptr;
     const QByteArray file = path.toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &raw,

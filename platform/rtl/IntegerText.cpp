@@ -19,7 +19,9 @@ int HexDigit(QChar c) {
     return -1;
 }
 
-bool IsDecimalDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool IsDecimalDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 } // namespace
 
@@ -88,6 +90,8 @@ std::int32_t IntegerText::StrToInt(const QString& text) {
     return static_cast<std::int32_t>(r.value);
 }
 
-QString FormatGeneral(double value) { return QString::number(value, 'g', 15); }
+QString FormatGeneral(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 } // namespace rtl

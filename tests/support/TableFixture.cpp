@@ -84,7 +84,9 @@ QList<QList<db::Value>> TableFixture::Query(const QString& file, const QString& 
     return rows;
 }
 
-void TableFixture::CreateDefaultTables() { data::DefaultSchema::CreateAll(QDir::currentPath()); }
+void TableFixture::CreateDefaultTables() {
+    data::DefaultSchema::CreateAll(QDir::currentPath());
+}
 
 void TableFixture::Insert(const QString& file, const QString& table,
                           const QList<QList<db::Value>>& rows) {

@@ -19,7 +19,8 @@ public:
     // The four empty default tables in the current working directory.
     static void CreateDefaultTables();
     // Appends rows through plain SQL; values bound as parameters.
-    static void Insert(const QString& file, const QString& table, const QList<QList<db::Value>>& rows);
+    static void Insert(const QString& file, const QString& table,
+                       const QList<QList<db::Value>>& rows);
 };
 
 } // namespace testsupport

@@ -4,8 +4,12 @@
 
 namespace testsupport {
 
-TempFolder::TempFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+TempFolder::TempFolder() : previous_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+}
 
-TempFolder::~TempFolder() { QDir::setCurrent(previous_); }
+TempFolder::~TempFolder() {
+    QDir::setCurrent(previous_);
+}
 
 } // namespace testsupport

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "rtl/Exception.h"
+
+#include <QString>
+#include <functional>
+
+// The message of the error that an action raises, or "" when it raises none.
+inline QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const rtl::Exception& e) {
+        return e.Message();
+    }
+    return {};
+}

@@ -1,0 +1,209 @@
+#include "db/TTable.h"
+
+#include "Helpers.h"
+#include "data/Scan.h"
+#include "data/Variants.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TableFixture;
+
+class TTableTest : public testing::Test {
+protected:
+    void SetUp() override { TableFixture::CreateDefaultTables(); }
+
+    void AddStudent(db::TTable& t, const QString& code, const QString& first, const QString& last) {
+        t.Open();
+        t.Append();
+        t.SetFieldValue(u"code", code);
+        t.SetFieldValue(u"fname", first);
+        t.SetFieldValue(u"lname", last);
+        t.Post();
+        t.Close();
+    }
+
+    QStringList LastNames(db::TTable& t) {
+        QStringList names;
+        data::Scan(t, [&] { names << data::VarToStr(t.FieldValue(u"lname")); });
+        return names;
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(TTableTest, ScanOfAnEmptyTableActsOnNoRow) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.First();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(LastNames(t), QStringList());
+    EXPECT_FALSE(t.Active());
+}
+
+TEST_F(TTableTest, RowsComeBackInTheOrderTheyWereAddedWithTheirOwnKinds) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    AddStudent(t, QStringLiteral("7"), QStringLiteral("رضا"), QStringLiteral("احمدی"));
+    AddStudent(t, QStringLiteral(" 3"), QStringLiteral("Ali"), QStringLiteral("Karimi"));
+    EXPECT_EQ(LastNames(t), (QStringList{QStringLiteral("احمدی"), QStringLiteral("Karimi")}));
+    t.Open();
+    t.First();
+    EXPECT_EQ(t.FieldValue(u"code"), Value(7));
+    EXPECT_EQ(t.FieldValue(u"entered"), Value()); // never set: no value
+    t.Next();
+    EXPECT_EQ(t.FieldValue(u"CODE"), Value(3)); // names match without regard to letter case
+    t.Next();
+    EXPECT_TRUE(t.Eof());
+}
+
+TEST_F(TTableTest, OpenTwiceDoesNothingAndFirstGoesBackToTheFirstRow) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    AddStudent(t, QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("A"));
+    AddStudent(t, QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("B"));
+    t.Open();
+    t.Next();
+    t.Open(); // nothing: keeps the current row
+    EXPECT_EQ(t.FieldValue(u"code"), Value(2));
+    t.First();
+    EXPECT_EQ(t.FieldValue(u"code"), Value(1));
+}
+
+TEST_F(TTableTest, ARowPostedThroughOneComponentIsSeenByAnotherOpenSinceBefore) {
+    db::TTable reader(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+    reader.Open();
+    AddStudent(writer, QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("Late"));
+    EXPECT_EQ(LastNames(reader), QStringList{QStringLiteral("Late")});
+}
+
+TEST_F(TTableTest, ARowCommittedByAnotherConnectionIsSeenAtTheNextScan) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(5), Value(u"x"), Value(u"Outside"), Value(), Value()}});
+    EXPECT_EQ(LastNames(t), QStringList{QStringLiteral("Outside")});
+}
+
+TEST_F(TTableTest, AScanStoppedByAnErrorLeavesTheTableOpenAtThatRow) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"One"), Value(), Value()},
+                          {Value(2), Value(u"b"), Value(), Value(), Value()},
+                          {Value(3), Value(u"c"), Value(u"Three"), Value(), Value()}});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    QStringList names;
+    EXPECT_EQ(
+        ErrorOf([&] { data::Scan(t, [&] { names << data::VarToStr(t.FieldValue(u"lname")); }); }),
+        QStringLiteral("Could not convert variant of type (Null) into type (String)"));
+    EXPECT_EQ(names, QStringList{QStringLiteral("One")});
+    EXPECT_TRUE(t.Active());
+    EXPECT_EQ(t.FieldValue(u"code"), Value(2));
+}
+
+TEST_F(TTableTest, AnUnknownFieldNamesTheComponentAndTheField) {
+    db::TTable t(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
+    t.Open();
+    EXPECT_EQ(ErrorOf([&] { t.FieldValue(u"nosuch"); }),
+              QStringLiteral("Table3: Field 'nosuch' not found"));
+    t.Append();
+    EXPECT_EQ(ErrorOf([&] { t.SetFieldValue(u"nosuch", Value(1)); }),
+              QStringLiteral("Table3: Field 'nosuch' not found"));
+}
+
+TEST_F(TTableTest, ARefusedFieldValueLeavesNoRowBehindEvenAfterALaterAppend) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"code", QStringLiteral("1"));
+    t.SetFieldValue(u"fname", QStringLiteral("half"));
+    EXPECT_EQ(ErrorOf([&] { t.SetFieldValue(u"entered", QStringLiteral("abc")); }),
+              QStringLiteral("Invalid value for field 'entered'"));
+    // Corrected and confirmed again: the new row starts empty, nothing of the failed one leaks.
+    t.Append();
+    t.SetFieldValue(u"code", QStringLiteral("2"));
+    t.Post();
+    t.Close();
+    const auto rows = TableFixture::Query(QStringLiteral("stdata.db"),
+                                          QStringLiteral("SELECT code, fname FROM stdata"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QList<Value>{Value(2), Value()}));
+}
+
+TEST_F(TTableTest, APendingRowIsDroppedByCloseAndByGoingToTheFirstRow) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"code", QStringLiteral("1"));
+    t.Close();
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"code", QStringLiteral("2"));
+    t.First();
+    t.Close();
+    EXPECT_TRUE(
+        TableFixture::Query(QStringLiteral("stdata.db"), QStringLiteral("SELECT * FROM stdata"))
+            .isEmpty());
+}
+
+TEST_F(TTableTest, AKeyedTableScansInKeyOrderAndRefusesARepeatedKeyAtPost) {
+    TableFixture::Exec(
+        QStringLiteral("keyed.db"),
+        QStringLiteral("CREATE TABLE keyed (k INTEGER, v VARCHAR(10), PRIMARY KEY (k))"));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("keyed.db"));
+    for (const int k : {5, 1, 3}) {
+        t.Open();
+        t.Append();
+        t.SetFieldValue(u"k", Value(k));
+        t.Post();
+        t.Close();
+    }
+    QList<int> keys;
+    data::Scan(t, [&] { keys << data::VarToInt(t.FieldValue(u"k")); });
+    EXPECT_EQ(keys, (QList<int>{1, 3, 5}));
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"k", Value(3));
+    const QString error = ErrorOf([&] { t.Post(); });
+    EXPECT_TRUE(error.contains(u"UNIQUE")) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"keyed.db")) << error.toStdString();
+    t.Close();
+    EXPECT_EQ(TableFixture::Query(QStringLiteral("keyed.db"), QStringLiteral("SELECT * FROM keyed"))
+                  .size(),
+              3);
+}
+
+TEST_F(TTableTest, ReadsATableFileMadeByAnotherToolWithItsOwnSchema) {
+    // Columns in another order, extra columns, text where numbers belong, and a row id key.
+    TableFixture::Exec(QStringLiteral("Outside.DB"), QStringLiteral(R"(
+        CREATE TABLE outside (id INTEGER PRIMARY KEY, lname TEXT, extra BLOB, code INT, fname CHAR(5));
+        INSERT INTO outside (lname, code, fname) VALUES ('Nouri', 12, 'Sara');
+        INSERT INTO outside (lname, code, fname) VALUES ('Rahimi', 'n12', 'Omid');
+    )"));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("Outside.DB"));
+    QList<Value> codes;
+    QStringList names;
+    data::Scan(t, [&] {
+        codes << t.FieldValue(u"code");
+        names << data::VarToStr(t.FieldValue(u"LName"));
+    });
+    EXPECT_EQ(codes, (QList<Value>{Value(12), Value(u"n12")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Nouri"), QStringLiteral("Rahimi")}));
+    EXPECT_EQ(ErrorOf([&] { data::VarEquals(Value(u"n12"), 12); }),
+              QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"fname", QStringLiteral("Mohammad"));
+    t.SetFieldValue(u"code", QStringLiteral("9"));
+    t.Post();
+    t.Close();
+    const auto rows =
+        TableFixture::Query(QStringLiteral("Outside.DB"),
+                            QStringLiteral("SELECT fname, code FROM outside WHERE id = 3"));
+    EXPECT_EQ(rows, (QList<QList<Value>>{{Value(u"Moham"), Value(9)}}));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "Helpers.h"
+#include "data/DefaultSchema.h"
+#include "db/TTable.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TableFixture;
+
+class TableFileFault : public testing::Test {
+protected:
+    void SetUp() override { TableFixture::CreateDefaultTables(); }
+
+    QString OpenError(const QString& file) {
+        db::TTable t(QStringLiteral("Table1"), file);
+        return ErrorOf([&] { t.Open(); });
+    }
+
+    static void WriteBytes(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(TableFileFault, AMissingFileIsAnErrorNamingItAndIsNeverCreated) {
+    const QString error = OpenError(QStringLiteral("nosuch.db"));
+    EXPECT_TRUE(error.startsWith(u"The table file does not exist.\n")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(u"nosuch.db"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("nosuch.db")));
+}
+
+TEST_F(TableFileFault, DamagedFilesEachGiveTheirError) {
+    const struct {
+        QByteArray bytes;
+        const char16_t* first;
+    } cases[] = {
+        {QByteArray(), u"The table file is empty: it holds no table."},
+        {QByteArray(4096, 'x'), u"The file is not a table file, or it is damaged."},
+        {QByteArrayLiteral("SQLite format 3").append('\0').append(QByteArray(200, '\x7f')),
+         u"The table file is damaged."},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(QStringLiteral("bad.db"), c.bytes);
+        const QString error = OpenError(QStringLiteral("bad.db"));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf16(c.first))) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"bad.db")) << error.toStdString();
+    }
+}
+
+TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfTheRows) {
+    db::TTable writer(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    writer.Open();
+    for (int i = 0; i < 2000; ++i) {
+        writer.Append();
+        writer.SetFieldValue(u"code", Value(i));
+        writer.SetFieldValue(u"lname",
+                             QStringLiteral("name %1 with some length to fill pages").arg(i));
+        writer.Post();
+    }
+    writer.Close();
+    QFile f(QStringLiteral("stdata.db"));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    const QString error = ErrorOf([&] {
+        t.Open();
+        t.First();
+    });
+    EXPECT_TRUE(error.startsWith(u"The table file is damaged.")) << error.toStdString();
+}
+
+TEST_F(TableFileFault, AParadoxTableNamesTheImportCommand) {
+    QByteArray header(2048, '\0');
+    header[0] = 0x20; // record size 32
+    header[2] = 0x00; // header size 0x0800
+    header[3] = 0x08;
+    header[4] = 0x02; // unkeyed table
+    header[5] = 0x02; // 2 KiB blocks
+    WriteBytes(QStringLiteral("stdata.db"), header);
+    const QString error = OpenError(QStringLiteral("stdata.db"));
+    EXPECT_TRUE(error.contains(u"Paradox")) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"tabletool import")) << error.toStdString();
+}
+
+TEST_F(TableFileFault, AReadOnlyFileOrFolderOpensForReadingAndTheAppendFails) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    // Root may write anything; the engine must still go by the file's and folder's permissions.
+    for (const bool folderToo : {false, true}) {
+        ASSERT_EQ(chmod("stdata.db", 0444), 0);
+        if (folderToo) {
+            ASSERT_EQ(chmod(".", 0555), 0);
+        }
+        db::TTable t(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+        t.Open();
+        EXPECT_TRUE(t.ReadOnly());
+        t.First();
+        EXPECT_EQ(t.FieldValue(u"code"), Value(1));
+        EXPECT_EQ(ErrorOf([&] { t.Append(); }),
+                  QStringLiteral("Table2: Cannot modify a read-only dataset"));
+        t.Close();
+        chmod(".", 0755);
+        chmod("stdata.db", 0644);
+    }
+}
+
+TEST_F(TableFileFault, AFileLockedByAnotherProgramGivesTheLockErrorAndChangesNothing) {
+    // Another process holds a write transaction past our busy timeout.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {QStringLiteral("stdata.db")});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE;\nINSERT INTO stdata (code) VALUES (99);\nSELECT 'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    const QString error = OpenError(QStringLiteral("stdata.db"));
+    EXPECT_TRUE(error.startsWith(u"The table file is locked by another program."))
+        << error.toStdString();
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.First();
+    EXPECT_TRUE(t.Eof());
+}
+
+} // namespace

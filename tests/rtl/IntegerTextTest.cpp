@@ -1,0 +1,70 @@
+#include "rtl/IntegerText.h"
+
+#include "rtl/Exception.h"
+#include "rtl/RealText.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+struct Case {
+    const char16_t* text;
+    std::optional<std::int32_t> expected; // nullopt: refused
+};
+
+class StrToIntCase : public testing::TestWithParam<Case> {};
+
+TEST_P(StrToIntCase, ConvertsOrRefusesWithTheTypedText) {
+    const Case c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    if (c.expected) {
+        EXPECT_EQ(rtl::IntegerText::StrToInt(text), *c.expected) << text.toStdString();
+        return;
+    }
+    try {
+        rtl::IntegerText::StrToInt(text);
+        ADD_FAILURE() << "accepted: " << text.toStdString();
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        EXPECT_EQ(e.ClassName(), QStringLiteral("EConvertError"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeNumberConversion, StrToIntCase,
+    testing::Values(Case{u" 42", 42}, Case{u"42 ", {}}, Case{u"+7", 7}, Case{u"-0", 0},
+                    Case{u"$FFFFFFFF", -1}, Case{u"0x7fffffff", 2147483647},
+                    Case{u"$100000000", {}}, Case{u"$000000FF", 255}, Case{u"X1f", 31},
+                    Case{u"-$10", -16}, Case{u"2147483647", 2147483647}, Case{u"2147483648", {}},
+                    Case{u"-2147483648", -2147483647 - 1}, Case{u"-2147483649", {}},
+                    Case{u"99999999999999999999999", {}}, Case{u"", {}}, Case{u"   ", {}},
+                    Case{u"+", {}}, Case{u"-", {}}, Case{u"$", {}}, Case{u"0x", {}},
+                    Case{u"1e3", {}}, Case{u"1.0", {}}, Case{u"\t5", {}}, Case{u"+-5", {}},
+                    Case{u"0$5", {}}, Case{u"۴۲", {}}, // Persian digits
+                    Case{u"٤٢", {}},                   // Arabic-Indic digits
+                    Case{u"0042", 42}, Case{u"$0000000000FF", 255}));
+
+TEST(IntegerText, DecimalBeyondTheRangeIsANumberOutOfRangeNotAnInvalidText) {
+    const auto r = rtl::IntegerText::Parse(u"99999999999");
+    EXPECT_EQ(r.status, rtl::IntegerText::Status::OutOfRange);
+    EXPECT_EQ(r.value, 99999999999LL);
+    EXPECT_EQ(rtl::IntegerText::Parse(u"$123456789").status, rtl::IntegerText::Status::Invalid);
+}
+
+TEST(RealText, TakesWholeAndDecimalNumbersWithBlanksAround) {
+    EXPECT_EQ(rtl::ParseReal(u" 3 "), 3.0);
+    EXPECT_EQ(rtl::ParseReal(u"2.5"), 2.5);
+    EXPECT_EQ(rtl::ParseReal(u"$10"), 16.0);
+    EXPECT_EQ(rtl::ParseReal(u"abc"), std::nullopt);
+    EXPECT_EQ(rtl::ParseReal(u""), std::nullopt);
+    EXPECT_EQ(rtl::ParseReal(u"inf"), std::nullopt);
+}
+
+TEST(FormatGeneral, ShowsWholeNumbersInFull) {
+    EXPECT_EQ(rtl::FormatGeneral(-2147483648.0), QStringLiteral("-2147483648"));
+    EXPECT_EQ(rtl::FormatGeneral(99999999999.0), QStringLiteral("99999999999"));
+    EXPECT_EQ(rtl::FormatGeneral(2.5), QStringLiteral("2.5"));
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Value;
+
+struct Result {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Result TableTool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(UNITSEL_TABLETOOL), args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(TableTool, CreateMakesTheFourEmptyTablesAndRefusesToOverwrite) {
+    testsupport::TempFolder folder;
+    const Result made = TableTool({QStringLiteral("create"), folder.Path()});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    for (const char* table : {"stdata", "bdata", "vahed", "show"})
+        EXPECT_TRUE(testsupport::TableFixture::Query(
+                        folder.File(QLatin1String(table) + QStringLiteral(".db")),
+                        QStringLiteral("SELECT * FROM ") + QLatin1String(table))
+                        .isEmpty());
+    const auto columns = testsupport::TableFixture::Query(
+        folder.File(QStringLiteral("stdata.db")),
+        QStringLiteral("SELECT name, type FROM pragma_table_info('stdata')"));
+    EXPECT_EQ(columns, (QList<QList<Value>>{{Value(u"code"), Value(u"INTEGER")},
+                                            {Value(u"fname"), Value(u"VARCHAR(30)")},
+                                            {Value(u"lname"), Value(u"VARCHAR(40)")},
+                                            {Value(u"entered"), Value(u"INTEGER")},
+                                            {Value(u"nidnumber"), Value(u"INTEGER")}}));
+
+    testsupport::TableFixture::Insert(folder.File(QStringLiteral("bdata.db")),
+                                      QStringLiteral("bdata"),
+                                      {{Value(1), Value(u"ریاضی"), Value(3)}});
+    const Result again = TableTool({QStringLiteral("create"), folder.Path()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(u"exists already")) << again.err.toStdString();
+    EXPECT_EQ(testsupport::TableFixture::Query(folder.File(QStringLiteral("bdata.db")),
+                                               QStringLiteral("SELECT * FROM bdata"))
+                  .size(),
+              1);
+}
+
+TEST(TableTool, DumpShowsRowsAsTabSeparatedLinesWithNoValueDistinctFromEmptyText) {
+    testsupport::TempFolder folder;
+    testsupport::TableFixture::CreateDefaultTables();
+    testsupport::TableFixture::Insert(
+        QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+        {{Value(7), Value(u"رضا"), Value(u"احمدی"), Value(1400), Value(123)},
+         {Value(8), Value(u""), Value(u"a\tb\\c"), Value(), Value()}});
+    const Result dump =
+        TableTool({QStringLiteral("dump"), folder.File(QStringLiteral("stdata.db"))});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, QStringLiteral("7\tرضا\tاحمدی\t1400\t123\n8\t\ta\\tb\\\\c\t\\N\t\\N\n"));
+}
+
+TEST(TableTool, BadArgumentsAndBadFilesExitNonZeroWithAClearMessage) {
+    testsupport::TempFolder folder;
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char16_t* says;
+    } cases[] = {
+        {{}, 2, u"usage"},
+        {{QStringLiteral("frobnicate")}, 2, u"usage"},
+        {{QStringLiteral("dump")}, 2, u"usage"},
+        {{QStringLiteral("dump"), folder.File(QStringLiteral("missing.db"))}, 1, u"does not exist"},
+        {{QStringLiteral("create"), folder.File(QStringLiteral("nofolder"))}, 1, u"does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Result r = TableTool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf16(c.says))) << r.err.toStdString();
+    }
+}
+
+} // namespace
