@@ -1,0 +1,102 @@
+#include "reports/PagePainter.h"
+
+#include "reports/ValueText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+QRectF Scaled(const QRectF& mm) {
+    const double k = PagePainter::kReferenceDotsPerMm;
+    return {mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k};
+}
+
+} // namespace
+
+PagePainter::PagePainter(const ReportDocument& document)
+    : document_(document),
+      pageCount_(ValueText::Number(std::int64_t{document.PageCount()}, document.persianDigits)) {
+    for (const FontSpec& spec : document.fonts) {
+        QFont font;
+        font.setFamilies(spec.families);
+        font.setPixelSize(
+            static_cast<int>(std::lround(spec.size * kMmPerPoint * kReferenceDotsPerMm)));
+        font.setBold(spec.bold);
+        font.setItalic(spec.italic);
+        // Unhinted outlines scale to every device alike.
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(true);
+        fonts_.append(font);
+    }
+}
+
+void PagePainter::Paint(QPainter& painter, int page, double dotsPerMm, QPointF origin) const {
+    if (page < 0 || page >= document_.PageCount()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(origin);
+    painter.scale(dotsPerMm / kReferenceDotsPerMm, dotsPerMm / kReferenceDotsPerMm);
+
+    int currentFont = -1;
+    for (const DrawOp& op : document_.pages[static_cast<std::size_t>(page)]) {
+        switch (op.kind) {
+        case DrawOp::Kind::Line: {
+            QPen pen(op.pen, op.penWidth * kReferenceDotsPerMm);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            const double k = kReferenceDotsPerMm;
+            painter.drawLine(QLineF(op.line.p1() * k, op.line.p2() * k));
+            break;
+        }
+        case DrawOp::Kind::Box: {
+            if (op.penWidth > 0.0) {
+                QPen pen(op.pen, op.penWidth * kReferenceDotsPerMm);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+            } else {
+                painter.setPen(Qt::NoPen);
+            }
+            painter.setBrush(op.fill.isValid() ? QBrush(op.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(Scaled(op.rect));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        case DrawOp::Kind::Text: {
+            if (op.font != currentFont) {
+                painter.setFont(fonts_[op.font]);
+                currentFont = op.font;
+            }
+            painter.setPen(document_.fonts[op.font].color);
+            QString text = op.text;
+            if (op.hasPageCount) {
+                text.replace(DrawOp::kPageCount, pageCount_);
+            }
+            const QRectF rect = Scaled(op.rect);
+            QTextOption option(op.alignment | Qt::AlignAbsolute);
+            option.setTextDirection(op.direction);
+            option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+            if (!op.wrap) {
+                const QFontMetricsF metrics(fonts_[op.font]);
+                if (metrics.horizontalAdvance(text) > rect.width()) {
+                    text = metrics.elidedText(text, Qt::ElideRight, rect.width());
+                }
+            }
+            painter.drawText(rect, text, option);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace reports

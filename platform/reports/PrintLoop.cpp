@@ -1,0 +1,78 @@
+#include "reports/PrintLoop.h"
+
+#include "reports/PagePainter.h"
+#include "rtl/Exception.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace reports {
+
+std::vector<int> PrintLoop::Sequence(int pageCount, const PrintOptions& options) {
+    std::vector<int> sequence;
+    if (pageCount <= 0) {
+        return sequence;
+    }
+    int first = 1;
+    int last = pageCount;
+    if (options.fromPage > 0 || options.toPage > 0) {
+        first = std::clamp(options.fromPage > 0 ? options.fromPage : 1, 1, pageCount);
+        last = std::clamp(options.toPage > 0 ? options.toPage : pageCount, first, pageCount);
+    }
+    const int copies = std::max(1, options.copies);
+    const int pages = last - first + 1;
+    if (options.collate) {
+        for (int copy = 0; copy < copies; ++copy) {
+            for (int page = first; page <= last; ++page) {
+                sequence.push_back(page - 1);
+            }
+            if (options.duplex != QPrinter::DuplexNone && pages % 2 == 1 && copy + 1 < copies) {
+                sequence.push_back(kBlankPage);
+            }
+        }
+    } else {
+        for (int page = first; page <= last; ++page) {
+            for (int copy = 0; copy < copies; ++copy) {
+                sequence.push_back(page - 1);
+            }
+        }
+    }
+    return sequence;
+}
+
+void PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
+                      const PrintOptions& options) {
+    const std::vector<int> sequence = Sequence(document.PageCount(), options);
+    printer.setFullPage(true);
+    printer.setCopyCount(1);
+    printer.setCollateCopies(false);
+    printer.setDuplex(options.duplex);
+    printer.setDocName(document.title);
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw rtl::Exception(QStringLiteral("The printer \"%1\" could not start printing")
+                                 .arg(printer.printerName()),
+                             QStringLiteral("EReportError"));
+    }
+    const QRectF paper = printer.paperRect(QPrinter::Millimeter);
+    const double fit = std::min({1.0, paper.width() / document.pageSize.width(),
+                                 paper.height() / document.pageSize.height()});
+    const double dotsPerMm = printer.resolution() / 25.4;
+    const QPointF origin((paper.width() - document.pageSize.width() * fit) / 2.0 * dotsPerMm,
+                         (paper.height() - document.pageSize.height() * fit) / 2.0 * dotsPerMm);
+    const PagePainter pages(document);
+    bool firstSheet = true;
+    for (int page : sequence) {
+        if (!firstSheet) {
+            printer.newPage();
+        }
+        firstSheet = false;
+        if (page != kBlankPage) {
+            pages.Paint(painter, page, dotsPerMm * fit, origin);
+        }
+    }
+    painter.end();
+}
+
+} // namespace reports

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reports/ContentPart.h"
+
+#include <QColor>
+#include <QLineF>
+#include <QList>
+#include <QRectF>
+
+namespace reports {
+
+// Something a band draws. Positions are millimetres inside the band; x runs from the start edge
+// of the reading order, so in a right-to-left report x = 0 is the right margin.
+struct ReportItem {
+    enum class Kind { Text, Line, Box };
+    enum class Align { Start, Center, End };
+    enum class VAlign { Top, Middle, Bottom };
+
+    Kind kind = Kind::Text;
+    QRectF rect; // Text and Box
+    QLineF line; // Line
+    QList<ContentPart> content;
+    int font = 0; // index into the report's font table
+    Align align = Align::Start;
+    VAlign valign = VAlign::Middle;
+    bool wrap = false;
+    double borderWidth = 0.0; // mm; 0 draws no border
+    QColor borderColor = Qt::black;
+    QColor fill; // invalid: no fill
+};
+
+} // namespace reports

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace reports {
+
+struct SortKey {
+    QString column;
+    bool descending = false;
+};
+
+} // namespace reports

@@ -1,0 +1,259 @@
+#include "reports/TRvOutputDialog.h"
+
+#include "vcl/TApplication.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace reports {
+
+TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitle,
+                                 const PageSetup& page, QWidget* parent)
+    : QDialog(parent), printers_(std::move(printers)), page_(page) {
+    setObjectName(QStringLiteral("RvOutputDialog"));
+    setWindowTitle(QStringLiteral("Output Options"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Report: %1").arg(reportTitle), this);
+    layout->addWidget(title);
+
+    auto* destinationGroup = new QGroupBox(QStringLiteral("Send the report to"), this);
+    auto* destinationLayout = new QHBoxLayout(destinationGroup);
+    printerButton_ = new QRadioButton(QStringLiteral("&Printer"), destinationGroup);
+    previewButton_ = new QRadioButton(QStringLiteral("Pre&view"), destinationGroup);
+    fileButton_ = new QRadioButton(QStringLiteral("&File (PDF)"), destinationGroup);
+    printerButton_->setObjectName(QStringLiteral("PrinterButton"));
+    previewButton_->setObjectName(QStringLiteral("PreviewButton"));
+    fileButton_->setObjectName(QStringLiteral("FileButton"));
+    destinationLayout->addWidget(printerButton_);
+    destinationLayout->addWidget(previewButton_);
+    destinationLayout->addWidget(fileButton_);
+    layout->addWidget(destinationGroup);
+
+    printerGroup_ = new QGroupBox(QStringLiteral("Printer"), this);
+    auto* printerForm = new QFormLayout(printerGroup_);
+    auto* printerRow = new QHBoxLayout;
+    printerBox_ = new QComboBox(printerGroup_);
+    printerBox_->setObjectName(QStringLiteral("PrinterBox"));
+    printerBox_->addItems(printers_);
+    const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+    if (printers_.contains(defaultPrinter)) {
+        printerBox_->setCurrentText(defaultPrinter);
+    }
+    auto* setupButton = new QPushButton(QStringLiteral("&Setup..."), printerGroup_);
+    setupButton->setObjectName(QStringLiteral("SetupButton"));
+    printerRow->addWidget(printerBox_, 1);
+    printerRow->addWidget(setupButton);
+    printerForm->addRow(QStringLiteral("Name:"), printerRow);
+
+    copiesBox_ = new QSpinBox(printerGroup_);
+    copiesBox_->setObjectName(QStringLiteral("CopiesBox"));
+    copiesBox_->setRange(1, 999);
+    collateBox_ = new QCheckBox(QStringLiteral("C&ollate"), printerGroup_);
+    collateBox_->setObjectName(QStringLiteral("CollateBox"));
+    collateBox_->setChecked(true);
+    auto* copiesRow = new QHBoxLayout;
+    copiesRow->addWidget(copiesBox_);
+    copiesRow->addWidget(collateBox_);
+    copiesRow->addStretch();
+    printerForm->addRow(QStringLiteral("Copies:"), copiesRow);
+
+    duplexBox_ = new QComboBox(printerGroup_);
+    duplexBox_->setObjectName(QStringLiteral("DuplexBox"));
+    duplexBox_->addItem(QStringLiteral("One side"), QPrinter::DuplexNone);
+    duplexBox_->addItem(QStringLiteral("Both sides, long edge"), QPrinter::DuplexLongSide);
+    duplexBox_->addItem(QStringLiteral("Both sides, short edge"), QPrinter::DuplexShortSide);
+    printerForm->addRow(QStringLiteral("Duplex:"), duplexBox_);
+
+    allPagesButton_ = new QRadioButton(QStringLiteral("&All"), printerGroup_);
+    allPagesButton_->setObjectName(QStringLiteral("AllPagesButton"));
+    allPagesButton_->setChecked(true);
+    rangeButton_ = new QRadioButton(QStringLiteral("Pa&ges"), printerGroup_);
+    rangeButton_->setObjectName(QStringLiteral("RangeButton"));
+    fromBox_ = new QSpinBox(printerGroup_);
+    fromBox_->setObjectName(QStringLiteral("FromPageBox"));
+    fromBox_->setRange(1, 9999);
+    toBox_ = new QSpinBox(printerGroup_);
+    toBox_->setObjectName(QStringLiteral("ToPageBox"));
+    toBox_->setRange(1, 9999);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(allPagesButton_);
+    rangeRow->addWidget(rangeButton_);
+    rangeRow->addWidget(fromBox_);
+    rangeRow->addWidget(new QLabel(QStringLiteral("to"), printerGroup_));
+    rangeRow->addWidget(toBox_);
+    rangeRow->addStretch();
+    printerForm->addRow(QStringLiteral("Pages:"), rangeRow);
+    layout->addWidget(printerGroup_);
+
+    fileGroup_ = new QGroupBox(QStringLiteral("File"), this);
+    auto* fileRow = new QHBoxLayout(fileGroup_);
+    fileNameEdit_ = new QLineEdit(fileGroup_);
+    fileNameEdit_->setObjectName(QStringLiteral("FileNameEdit"));
+    fileNameEdit_->setMinimumWidth(280);
+    auto* browseButton = new QPushButton(QStringLiteral("&Browse..."), fileGroup_);
+    browseButton->setObjectName(QStringLiteral("BrowseButton"));
+    fileRow->addWidget(new QLabel(QStringLiteral("PDF file:"), fileGroup_));
+    fileRow->addWidget(fileNameEdit_, 1);
+    fileRow->addWidget(browseButton);
+    layout->addWidget(fileGroup_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton_ = buttons->button(QDialogButtonBox::Ok);
+    okButton_->setObjectName(QStringLiteral("OkButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(setupButton, &QPushButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { Setup(); }); });
+    connect(browseButton, &QPushButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { Browse(); }); });
+    for (QRadioButton* button :
+         {printerButton_, previewButton_, fileButton_, allPagesButton_, rangeButton_}) {
+        connect(button, &QRadioButton::toggled, this, [this] { UpdateControls(); });
+    }
+    connect(fileNameEdit_, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    connect(printerBox_, &QComboBox::currentTextChanged, this, [this] { printer_.reset(); });
+
+    printerButton_->setEnabled(HasPrinter());
+    previewButton_->setChecked(true);
+    UpdateControls();
+}
+
+TRvOutputDialog::~TRvOutputDialog() = default;
+
+TReportDest TRvOutputDialog::Destination() const {
+    if (printerButton_->isChecked()) {
+        return TReportDest::rdPrinter;
+    }
+    return fileButton_->isChecked() ? TReportDest::rdFile : TReportDest::rdPreview;
+}
+
+void TRvOutputDialog::SetDestination(TReportDest destination) {
+    switch (destination) {
+    case TReportDest::rdPrinter:
+        if (HasPrinter()) {
+            printerButton_->setChecked(true);
+        }
+        break;
+    case TReportDest::rdPreview:
+        previewButton_->setChecked(true);
+        break;
+    case TReportDest::rdFile:
+        fileButton_->setChecked(true);
+        break;
+    }
+}
+
+QString TRvOutputDialog::FileName() const {
+    return fileNameEdit_->text().trimmed();
+}
+
+void TRvOutputDialog::SetFileName(const QString& fileName) {
+    fileNameEdit_->setText(fileName);
+}
+
+QString TRvOutputDialog::PrinterName() const {
+    return printerBox_->currentText();
+}
+
+void TRvOutputDialog::SetPrinterName(const QString& name) {
+    if (printers_.contains(name)) {
+        printerBox_->setCurrentText(name);
+    }
+}
+
+PrintOptions TRvOutputDialog::Options() const {
+    PrintOptions options;
+    options.copies = copiesBox_->value();
+    options.collate = collateBox_->isChecked();
+    options.duplex = static_cast<QPrinter::DuplexMode>(duplexBox_->currentData().toInt());
+    if (rangeButton_->isChecked()) {
+        options.fromPage = fromBox_->value();
+        options.toPage = std::max(fromBox_->value(), toBox_->value());
+    }
+    return options;
+}
+
+void TRvOutputDialog::SetOptions(const PrintOptions& options) {
+    copiesBox_->setValue(options.copies);
+    collateBox_->setChecked(options.collate);
+    duplexBox_->setCurrentIndex(std::max(0, duplexBox_->findData(options.duplex)));
+    if (options.fromPage > 0 || options.toPage > 0) {
+        rangeButton_->setChecked(true);
+        fromBox_->setValue(std::max(1, options.fromPage));
+        toBox_->setValue(std::max(1, options.toPage));
+    } else {
+        allPagesButton_->setChecked(true);
+    }
+}
+
+QPrinter& TRvOutputDialog::Printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(PrinterName()),
+                                              QPrinter::HighResolution);
+        const QSizeF portrait = page_.landscape ? page_.size.transposed() : page_.size;
+        printer_->setPageLayout(QPageLayout(
+            QPageSize(portrait, QPageSize::Millimeter),
+            page_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    }
+    return *printer_;
+}
+
+std::unique_ptr<QPrinter> TRvOutputDialog::TakePrinter() {
+    Printer();
+    return std::move(printer_);
+}
+
+void TRvOutputDialog::Setup() {
+    if (!HasPrinter()) {
+        return;
+    }
+    QPageSetupDialog dialog(&Printer(), this);
+    vcl::Application->Dialogs().ExecModal(dialog);
+}
+
+void TRvOutputDialog::Browse() {
+    QFileDialog dialog(this, QStringLiteral("Save the report as"),
+                       QFileInfo(FileName()).absolutePath(), QStringLiteral("PDF files (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("RvFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!FileName().isEmpty()) {
+        dialog.selectFile(FileName());
+    }
+    if (vcl::Application->Dialogs().ExecModal(dialog) == QDialog::Accepted &&
+        !dialog.selectedFiles().isEmpty()) {
+        SetFileName(dialog.selectedFiles().constFirst());
+    }
+}
+
+void TRvOutputDialog::UpdateControls() {
+    const TReportDest destination = Destination();
+    printerGroup_->setEnabled(HasPrinter() && destination == TReportDest::rdPrinter);
+    fromBox_->setEnabled(rangeButton_->isChecked());
+    toBox_->setEnabled(rangeButton_->isChecked());
+    fileGroup_->setEnabled(destination == TReportDest::rdFile);
+    okButton_->setEnabled(destination != TReportDest::rdFile || !FileName().isEmpty());
+}
+
+} // namespace reports

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "reports/PageSetup.h"
+#include "reports/PrintOptions.h"
+#include "reports/TReportDest.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace reports {
+
+// The output-options dialog of a run: printer (with the printer, copies, collation, duplex, a
+// page range and the printer's setup), preview or a PDF file. The printer is there only when the
+// machine has one; the file always is.
+class TRvOutputDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    TRvOutputDialog(QStringList printers, const QString& reportTitle, const PageSetup& page,
+                    QWidget* parent = nullptr);
+    ~TRvOutputDialog() override;
+
+    bool HasPrinter() const { return !printers_.isEmpty(); }
+    TReportDest Destination() const;
+    // Choosing the printer on a machine without one leaves the choice as it was.
+    void SetDestination(TReportDest destination);
+    QString FileName() const;
+    void SetFileName(const QString& fileName);
+    QString PrinterName() const;
+    void SetPrinterName(const QString& name);
+    PrintOptions Options() const;
+    void SetOptions(const PrintOptions& options);
+
+    // The printer as the operator set it up, made for the chosen printer on first use with the
+    // report's page.
+    std::unique_ptr<QPrinter> TakePrinter();
+
+private:
+    void Setup();
+    void Browse();
+    void UpdateControls();
+    QPrinter& Printer();
+
+    QStringList printers_;
+    PageSetup page_;
+    std::unique_ptr<QPrinter> printer_;
+    QRadioButton* printerButton_;
+    QRadioButton* previewButton_;
+    QRadioButton* fileButton_;
+    QGroupBox* printerGroup_;
+    QComboBox* printerBox_;
+    QSpinBox* copiesBox_;
+    QCheckBox* collateBox_;
+    QComboBox* duplexBox_;
+    QRadioButton* allPagesButton_;
+    QRadioButton* rangeButton_;
+    QSpinBox* fromBox_;
+    QSpinBox* toBox_;
+    QGroupBox* fileGroup_;
+    QLineEdit* fileNameEdit_;
+    QPushButton* okButton_;
+};
+
+} // namespace reports

@@ -1,0 +1,278 @@
+#include "reports/TRvPreview.h"
+
+#include "reports/PdfOutput.h"
+#include "reports/PreviewPage.h"
+#include "reports/PrintLoop.h"
+#include "vcl/TApplication.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+constexpr int kFitWidth = -1;
+constexpr int kFitPage = -2;
+
+} // namespace
+
+TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QWidget* parent)
+    : QDialog(parent), document_(document), printers_(std::move(printers)) {
+    setObjectName(QStringLiteral("RvPreview"));
+    setWindowTitle(QStringLiteral("Report Preview - %1").arg(document.title));
+    setModal(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(6, 4, 6, 4);
+    layout->addLayout(bar);
+
+    auto add = [&](const QString& text, const QString& name, const QString& tip) {
+        QToolButton* button = AddButton(text, name, tip);
+        bar->addWidget(button);
+        return button;
+    };
+    firstButton_ = add(QStringLiteral("|< First"), QStringLiteral("FirstButton"),
+                       QStringLiteral("First page (Home)"));
+    priorButton_ = add(QStringLiteral("< Prior"), QStringLiteral("PriorButton"),
+                       QStringLiteral("Previous page (Page Up)"));
+    pageLabel_ = new QLabel(this);
+    pageLabel_->setObjectName(QStringLiteral("PageLabel"));
+    pageLabel_->setMinimumWidth(110);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(pageLabel_);
+    nextButton_ = add(QStringLiteral("Next >"), QStringLiteral("NextButton"),
+                      QStringLiteral("Next page (Page Down)"));
+    lastButton_ = add(QStringLiteral("Last >|"), QStringLiteral("LastButton"),
+                      QStringLiteral("Last page (End)"));
+    bar->addSpacing(12);
+
+    zoomBox_ = new QComboBox(this);
+    zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
+    zoomBox_->addItem(QStringLiteral("Page width"), kFitWidth);
+    zoomBox_->addItem(QStringLiteral("Whole page"), kFitPage);
+    for (int percent : {50, 75, 100, 125, 150, 200, 300}) {
+        zoomBox_->addItem(QStringLiteral("%1%").arg(percent), percent);
+    }
+    bar->addWidget(new QLabel(QStringLiteral("Zoom:"), this));
+    bar->addWidget(zoomBox_);
+    bar->addSpacing(12);
+
+    QToolButton* printButton = add(QStringLiteral("Print..."), QStringLiteral("PrintButton"),
+                                   QStringLiteral("Print the report"));
+    printButton->setEnabled(!printers_.isEmpty());
+    QToolButton* saveButton = add(QStringLiteral("Save as PDF..."), QStringLiteral("SaveButton"),
+                                  QStringLiteral("Save the report as a PDF file"));
+    bar->addStretch();
+    QToolButton* closeButton =
+        add(QStringLiteral("Close"), QStringLiteral("CloseButton"), QStringLiteral("Close"));
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PreviewScroll"));
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    page_ = new PreviewPage(document_, scroll_);
+    scroll_->setWidget(page_);
+    layout->addWidget(scroll_, 1);
+
+    connect(firstButton_, &QToolButton::clicked, this, [this] { First(); });
+    connect(priorButton_, &QToolButton::clicked, this, [this] { Prior(); });
+    connect(nextButton_, &QToolButton::clicked, this, [this] { Next(); });
+    connect(lastButton_, &QToolButton::clicked, this, [this] { Last(); });
+    connect(printButton, &QToolButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { Print(); }); });
+    connect(saveButton, &QToolButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { SaveAsPdf(); }); });
+    connect(closeButton, &QToolButton::clicked, this, &QDialog::accept);
+    connect(zoomBox_, &QComboBox::activated, this, [this](int index) { ZoomChosen(index); });
+
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    resize(std::min(900, screen.width() * 9 / 10), screen.height() * 9 / 10);
+    page_->SetZoom(1.0);
+    ApplyFit();
+    UpdateControls();
+}
+
+QToolButton* TRvPreview::AddButton(const QString& text, const QString& name, const QString& tip) {
+    auto* button = new QToolButton(this);
+    button->setText(text);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+int TRvPreview::Page() const {
+    return page_->Page();
+}
+
+void TRvPreview::GoTo(int page) {
+    page_->SetPage(page);
+    scroll_->verticalScrollBar()->setValue(0);
+    UpdateControls();
+}
+
+double TRvPreview::Zoom() const {
+    return page_->Zoom();
+}
+
+void TRvPreview::SetZoom(double zoom) {
+    fit_ = Fit::None;
+    page_->SetZoom(zoom);
+    UpdateControls();
+}
+
+void TRvPreview::FitWidth() {
+    fit_ = Fit::Width;
+    ApplyFit();
+    UpdateControls();
+}
+
+void TRvPreview::FitPage() {
+    fit_ = Fit::Page;
+    ApplyFit();
+    UpdateControls();
+}
+
+void TRvPreview::ApplyFit() {
+    if (fit_ == Fit::None) {
+        return;
+    }
+    const QSize unit = page_->SheetPixels(1.0);
+    const QSize room =
+        scroll_->viewport()->size() -
+        QSize(2 * PreviewPage::kDesk + scroll_->verticalScrollBar()->sizeHint().width(),
+              2 * PreviewPage::kDesk);
+    double zoom = static_cast<double>(room.width()) / std::max(1, unit.width());
+    if (fit_ == Fit::Page) {
+        zoom = std::min(zoom, static_cast<double>(room.height()) / std::max(1, unit.height()));
+    }
+    page_->SetZoom(zoom);
+}
+
+void TRvPreview::ZoomChosen(int index) {
+    const int value = zoomBox_->itemData(index).toInt();
+    if (value == kFitWidth) {
+        FitWidth();
+    } else if (value == kFitPage) {
+        FitPage();
+    } else {
+        SetZoom(value / 100.0);
+    }
+}
+
+void TRvPreview::UpdateControls() {
+    const int pages = document_.PageCount();
+    const int page = Page();
+    pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+    firstButton_->setEnabled(page > 0);
+    priorButton_->setEnabled(page > 0);
+    nextButton_->setEnabled(page + 1 < pages);
+    lastButton_->setEnabled(page + 1 < pages);
+    const int wanted = fit_ == Fit::Width  ? kFitWidth
+                       : fit_ == Fit::Page ? kFitPage
+                                           : static_cast<int>(std::lround(page_->Zoom() * 100.0));
+    const int index = zoomBox_->findData(wanted);
+    if (index >= 0) {
+        zoomBox_->setCurrentIndex(index);
+    } else {
+        zoomBox_->setEditText(QStringLiteral("%1%").arg(wanted));
+    }
+}
+
+void TRvPreview::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Home:
+        First();
+        break;
+    case Qt::Key_End:
+        Last();
+        break;
+    case Qt::Key_PageUp:
+        Prior();
+        break;
+    case Qt::Key_PageDown:
+        Next();
+        break;
+    case Qt::Key_Plus:
+        SetZoom(Zoom() * 1.25);
+        break;
+    case Qt::Key_Minus:
+        SetZoom(Zoom() / 1.25);
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TRvPreview::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ApplyFit();
+}
+
+void TRvPreview::Print() {
+    if (printers_.isEmpty()) {
+        return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull()
+                         ? QPrinterInfo::printerInfo(printers_.constFirst())
+                         : QPrinterInfo::defaultPrinter(),
+                     QPrinter::HighResolution);
+    const QSizeF portrait =
+        document_.landscape ? document_.pageSize.transposed() : document_.pageSize;
+    printer.setPageLayout(QPageLayout(
+        QPageSize(portrait, QPageSize::Millimeter),
+        document_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    printer.setFromTo(1, document_.PageCount());
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("RvPrintDialog"));
+    dialog.setMinMax(1, document_.PageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted) {
+        return;
+    }
+    PrintOptions options;
+    options.copies = printer.copyCount();
+    options.collate = printer.collateCopies();
+    options.duplex = printer.duplex();
+    if (printer.printRange() == QPrinter::PageRange) {
+        options.fromPage = printer.fromPage();
+        options.toPage = printer.toPage();
+    }
+    PrintLoop::Print(document_, printer, options);
+}
+
+void TRvPreview::SaveAsPdf() {
+    QFileDialog dialog(this, QStringLiteral("Save the report as"), QDir::homePath(),
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("RvFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    PdfOutput::Write(document_, dialog.selectedFiles().constFirst());
+}
+
+} // namespace reports

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "reports/ReportDocument.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace reports {
+
+class PreviewPage;
+
+// The modal preview of a run: page movement (first, previous, next, last), zoom, printing and
+// saving as PDF. Its own dialogs go through the application's dialog service.
+class TRvPreview : public QDialog {
+    Q_OBJECT
+
+public:
+    TRvPreview(const ReportDocument& document, QStringList printers, QWidget* parent = nullptr);
+
+    int Page() const; // 0-based
+    void GoTo(int page);
+    void First() { GoTo(0); }
+    void Prior() { GoTo(Page() - 1); }
+    void Next() { GoTo(Page() + 1); }
+    void Last() { GoTo(document_.PageCount() - 1); }
+    double Zoom() const;
+    void SetZoom(double zoom);
+    void FitWidth();
+    void FitPage();
+
+    void Print();
+    void SaveAsPdf();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Fit { None, Width, Page };
+
+    QToolButton* AddButton(const QString& text, const QString& name, const QString& tip);
+    void ZoomChosen(int index);
+    void UpdateControls();
+    void ApplyFit();
+
+    const ReportDocument& document_;
+    QStringList printers_;
+    PreviewPage* page_;
+    QScrollArea* scroll_;
+    QLabel* pageLabel_;
+    QComboBox* zoomBox_;
+    QToolButton* firstButton_;
+    QToolButton* priorButton_;
+    QToolButton* nextButton_;
+    QToolButton* lastButton_;
+    Fit fit_ = Fit::Width;
+};
+
+} // namespace reports

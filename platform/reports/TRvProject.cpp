@@ -1,0 +1,62 @@
+#include "reports/TRvProject.h"
+
+#include "reports/ConnectionList.h"
+#include "reports/LayoutEngine.h"
+#include "reports/ProjectReader.h"
+#include "reports/TRvSystem.h"
+#include "reports/TRvTableConnection.h"
+#include "rtl/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace reports {
+
+TRvProject::TRvProject(QString name) : name_(std::move(name)) {}
+
+void TRvProject::Open() {
+    if (project_) {
+        return;
+    }
+    if (!QFileInfo(projectFile_).isFile()) {
+        throw rtl::Exception(QStringLiteral("The following reporting project does not exist:\r\"") +
+                                 projectFile_ + u'"',
+                             QStringLiteral("EReportError"));
+    }
+    project_ = ProjectReader::ReadFile(projectFile_);
+}
+
+const ReportDefinition& TRvProject::ActiveReport() const {
+    if (!project_) {
+        throw rtl::Exception(QStringLiteral("The reporting project is not open"),
+                             QStringLiteral("EReportError"));
+    }
+    return project_->Active();
+}
+
+void TRvProject::Execute() {
+    Open();
+    const ReportDefinition& report = ActiveReport();
+    const TRvTableConnection* connection = ConnectionList::Find(report.connection);
+    if (connection == nullptr) {
+        throw rtl::Exception(QStringLiteral("The report \"%1\" reads from the data connection "
+                                            "\"%2\", which does not exist")
+                                 .arg(report.name, report.connection),
+                             QStringLiteral("EReportError"));
+    }
+    const ReportData data = connection->Read();
+    LayoutEngine::CheckColumns(report, data);
+
+    TRvSystem system;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    system.SetOutputFileName(
+        QDir(folder.isEmpty() ? QDir::homePath() : folder)
+            .filePath(QFileInfo(projectFile_).completeBaseName() + QStringLiteral(".pdf")));
+    if (date_.isValid()) {
+        system.SetDate(date_);
+    }
+    system.Execute(report, data);
+}
+
+} // namespace reports

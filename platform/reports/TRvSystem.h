@@ -1,0 +1,36 @@
+#pragma once
+
+#include "reports/ReportData.h"
+#include "reports/ReportDefinition.h"
+#include "reports/TReportDest.h"
+
+#include <QDate>
+#include <QString>
+
+namespace reports {
+
+// The output engine a run makes for itself: the output-options dialog, the status window while
+// the pages are laid out, then the preview, the printer or the PDF file. Every modal dialog goes
+// through the application's dialog service.
+class TRvSystem {
+public:
+    TRvSystem();
+
+    TReportDest DefaultDest() const { return defaultDest_; }
+    void SetDefaultDest(TReportDest destination) { defaultDest_ = destination; }
+    const QString& OutputFileName() const { return outputFileName_; }
+    void SetOutputFileName(QString fileName) { outputFileName_ = std::move(fileName); }
+    // The date that {date} shows; today unless set.
+    void SetDate(QDate date) { date_ = date; }
+
+    // Runs the report over the rows to the end: returns when the output is done, the operator
+    // cancelled, or the preview is closed.
+    void Execute(const ReportDefinition& report, const ReportData& data);
+
+private:
+    TReportDest defaultDest_ = TReportDest::rdPreview;
+    QString outputFileName_;
+    QDate date_;
+};
+
+} // namespace reports
