@@ -67,7 +67,7 @@ bool VarEquals(const db::Value& stored, const QString& typed) {
     case db::Value::Kind::Null:
         return false;
     case db::Value::Kind::Text:
-        return stored.Text() == typed;
+        return stored.TextView() == typed;
     default:
         return VarToStr(stored) == typed;
     }

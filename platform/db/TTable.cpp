@@ -75,6 +75,10 @@ bool TTable::Eof() const {
 
 int TTable::FieldIndex(QStringView fieldName) const {
     const QList<FieldDef>& fields = Fields();
+    // Names are mostly written as declared: an exact match is cheap and comes first.
+    for (int i = 0; i < fields.size(); ++i)
+        if (fieldName == fields[i].name)
+            return i;
     for (int i = 0; i < fields.size(); ++i)
         if (fieldName.compare(fields[i].name, Qt::CaseInsensitive) == 0)
             return i;

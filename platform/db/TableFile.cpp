@@ -18,9 +18,10 @@ namespace {
 
 constexpr int BusyTimeoutMs = 2000;
 
-// Every open table file by its canonical path, so that all components on one file share it.
-QHash<QString, std::weak_ptr<TableFile>>& OpenFiles() {
-    static QHash<QString, std::weak_ptr<TableFile>> files;
+// Every table file opened in this run, by its canonical path: all components on one file share it,
+// and a component that opens the file again finds its rows in memory.
+QHash<QString, std::shared_ptr<TableFile>>& OpenFiles() {
+    static QHash<QString, std::shared_ptr<TableFile>> files;
     return files;
 }
 
@@ -64,6 +65,15 @@ bool LooksLikeParadox(const QByteArray& header) {
 
 } // namespace
 
+TableFile::FileSignature TableFile::FileSignature::Of(const QString& path) {
+    struct stat st {};
+    if (::stat(path.toLocal8Bit().constData(), &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     StartEngine();
     const QString path = QDir::current().absoluteFilePath(fileName);
@@ -72,8 +82,12 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
         throw EngineError::Make(
             {QStringLiteral("The table file does not exist."), TableFileFromPath(path)});
     const QString key = info.canonicalFilePath();
-    if (auto open = OpenFiles().value(key).lock())
+    // Kept only while the file on disk is the one we read: replaced, rewritten by other means or
+    // with other permissions, it is opened afresh (commits of other programs show in data_version).
+    if (auto open = OpenFiles().value(key); open && open->signature_ == FileSignature::Of(path) &&
+                                            open->readOnly_ == !Writable(path))
         return open;
+    OpenFiles().remove(key);
     std::shared_ptr<TableFile> file(new TableFile(path, fileName));
     OpenFiles().insert(key, file);
     return file;
@@ -123,7 +137,8 @@ void TableFile::OpenConnection() {
     }
 
     // A file or folder that cannot be written opens for reading only; the first append then fails.
-    readOnly_ = !Writable(path_) || !Writable(QFileInfo(path_).absolutePath());
+    readOnly_ = !Writable(path_);
+    signature_ = FileSignature::Of(path_);
 
     sqlite3* raw = nullptr;
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
@@ -243,6 +258,7 @@ void TableFile::Insert(const QList<Value>& row) {
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;
     }
+    signature_ = FileSignature::Of(path_);
     // Our own commit leaves data_version as it was, so the snapshot must follow by itself: the row
     // is read back as stored, with the column's affinity applied. A keyed table rereads in key
     // order.

@@ -36,6 +36,14 @@ public:
     void Insert(const QList<Value>& row);
 
 private:
+    // What tells that the file on disk is still the one whose rows we hold.
+    struct FileSignature {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = -1, modified = 0;
+        static FileSignature Of(const QString& path);
+        friend bool operator==(const FileSignature&, const FileSignature&) = default;
+    };
+
     TableFile(QString path, QString fileName);
     void OpenConnection();
     void ReadSchema();
@@ -48,6 +56,7 @@ private:
     QString tableName_;
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_;
     bool readOnly_ = false;
+    FileSignature signature_;
     bool keyed_ = false;
     QList<FieldDef> fields_;
     SqliteStatement select_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <variant>
 
@@ -23,7 +24,10 @@ public:
     bool IsNull() const { return kind() == Kind::Null; }
     std::int64_t Integer() const { return std::get<std::int64_t>(v_); }
     double Real() const { return std::get<double>(v_); }
-    const QString& Text() const { return std::get<QString>(v_); }
+    // The text of a Text value, as a string of its own.
+    QString Text() const { return std::get<QString>(v_); }
+    // The text without a copy, valid while the value lives.
+    QStringView TextView() const { return std::get<QString>(v_); }
 
     // The type name of the kind as the conversion messages give it: Null, Integer, Double, String.
     QString TypeName() const;

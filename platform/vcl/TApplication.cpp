@@ -1,0 +1,166 @@
+#include "vcl/TApplication.h"
+
+#include "rtl/Exception.h"
+#include "vcl/FontSetup.h"
+#include "vcl/WidgetDialogService.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : previous_(Application) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        owned.clearInstance();
+        if (owned.form.get() == mainForm_)
+            mainForm_ = nullptr;
+        owned.form.reset();
+    }
+    Application = previous_;
+}
+
+void TApplication::Initialize() {
+    FontSetup::Install();
+    // The program ends when its main window closes, not when the last window disappears.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form, std::function<void()> clearInstance) {
+    if (mainForm_ == nullptr)
+        mainForm_ = form.get();
+    forms_.push_back({std::move(form), std::move(clearInstance)});
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr && !terminated_)
+        mainForm_->Show();
+    if (terminated_)
+        return;
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (loop_ != nullptr)
+        loop_->exit(0);
+}
+
+int TApplication::RunMain(const std::function<void()>& mainSequence) {
+    try {
+        mainSequence();
+        return 0;
+    } catch (const rtl::Exception& error) {
+        ShowFatalError(error.ClassName(), error.Message());
+    } catch (const std::exception& error) {
+        ShowFatalError(QStringLiteral("Exception"), QString::fromUtf8(error.what()));
+    }
+    return 1;
+}
+
+void TApplication::ShowFatalError(const QString& className, const QString& message) {
+    // The code address is given as an offset into the program module, as the fatal-error box of
+    // the original platform does.
+    auto address = reinterpret_cast<quintptr>(__builtin_return_address(0));
+    Dl_info info{};
+    if (dladdr(__builtin_return_address(0), &info) != 0 && info.dli_fbase != nullptr)
+        address -= reinterpret_cast<quintptr>(info.dli_fbase);
+    const QString module = QFileInfo(ExeName()).fileName();
+    Dialogs().ShowBox(DialogService::Box::Error, FatalErrorCaption,
+                      FatalErrorText(className, module, address, message));
+}
+
+QString TApplication::ExeName() const {
+    return exeName_.isEmpty() ? QCoreApplication::applicationFilePath() : exeName_;
+}
+
+QString TApplication::Title() const {
+    return TitleFromFileName(ExeName());
+}
+
+DialogService& TApplication::Dialogs() {
+    if (dialogs_ == nullptr) {
+        ownDialogs_ = std::make_unique<WidgetDialogService>();
+        dialogs_ = ownDialogs_.get();
+    }
+    return *dialogs_;
+}
+
+void TApplication::SetDialogs(std::unique_ptr<DialogService> dialogs) {
+    ownDialogs_ = std::move(dialogs);
+    dialogs_ = ownDialogs_.get();
+}
+
+void TApplication::UseDialogs(DialogService& dialogs) {
+    ownDialogs_.reset();
+    dialogs_ = &dialogs;
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const rtl::Exception& error) {
+        ShowException(error);
+    } catch (const std::exception& error) {
+        ShowException(rtl::Exception(QString::fromUtf8(error.what())));
+    }
+}
+
+void TApplication::ShowException(const rtl::Exception& error) {
+    Dialogs().ShowBox(DialogService::Box::Error, Title(), ErrorBoxText(error.Message()));
+}
+
+QString TApplication::TitleFromFileName(const QString& path) {
+    QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+QString TApplication::FatalErrorText(const QString& className, const QString& module,
+                                     quintptr address, const QString& message) {
+    return QStringLiteral("Exception %1 in module %2 at %3.\n%4")
+        .arg(className, module, QStringLiteral("%1").arg(address, 8, 16, QChar(u'0')).toUpper(),
+             ErrorBoxText(message));
+}
+
+void ShowMessage(const QString& text) {
+    Application->Dialogs().ShowBox(DialogService::Box::Message, Application->Title(), text);
+}
+
+void DispatchInput(const std::function<void()>& handler) {
+    if (Application != nullptr) {
+        Application->Dispatch(handler);
+        return;
+    }
+    // No application object (a control made on its own): the error must still not escape into
+    // Qt's event delivery.
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qWarning("unhandled error: %s", error.what());
+    }
+}
+
+} // namespace vcl

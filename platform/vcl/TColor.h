@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vcl {
+
+// The system colours that the window descriptions name.
+enum class TColor { clBtnFace, clWindow, clWindowText };
+
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft };
+
+} // namespace vcl

@@ -1,0 +1,142 @@
+#include "vcl/TComboBox.h"
+
+#include "vcl/TApplication.h"
+#include "vcl/TForm.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <limits>
+
+namespace vcl {
+
+TComboBox::TComboBox(TForm* owner, const TControlProps& props)
+    : QComboBox(owner), itemHeight_(props.itemHeight) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setDuplicatesEnabled(true);
+    // Completion is our own: Qt's inline completer keeps the typed letter case, while the text
+    // must become the entry itself so that it compares equal to the stored name.
+    setCompleter(nullptr);
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    owner->AddControl(*this, props);
+
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        selectedEntry_ = index;
+        if (inInput_)
+            chosen_ = true; // an arrow key: handled once the key is done
+        else
+            Fire(); // the mouse or the keyboard in the open list
+    });
+    // Edits that come neither by key nor by input method (pasting with the middle button).
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (inInput_)
+            return;
+        selectedEntry_ = -1;
+        Fire();
+    });
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+    const QString before = currentText();
+    inInput_ = true;
+    chosen_ = false;
+    QComboBox::keyPressEvent(event);
+    inInput_ = false;
+
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return; // confirming the text is no change of it
+    if (chosen_) {
+        chosen_ = false;
+        Fire();
+        return;
+    }
+    if (currentText() == before)
+        return;
+    const QString typed = event->text();
+    const bool character = !typed.isEmpty() && typed.at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (character) {
+        AfterTyping();
+    } else {
+        selectedEntry_ = -1;
+        Fire();
+    }
+}
+
+void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
+    const QString before = currentText();
+    inInput_ = true;
+    QComboBox::inputMethodEvent(event);
+    inInput_ = false;
+    if (currentText() != before && !event->commitString().isEmpty())
+        AfterTyping();
+}
+
+void TComboBox::AfterTyping() {
+    QLineEdit* edit = lineEdit();
+    const QString typed = edit->text();
+    int entry = -1;
+    if (!edit->hasSelectedText() && edit->cursorPosition() == typed.size()) {
+        for (int i = 0; i < count(); ++i)
+            if (itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
+                entry = i;
+                break;
+            }
+    }
+    if (entry < 0) {
+        selectedEntry_ = -1;
+        Fire();
+        return;
+    }
+    setCurrentIndex(entry);
+    setEditText(itemText(entry));
+    edit->setSelection(static_cast<int>(typed.size()),
+                       static_cast<int>(itemText(entry).size() - typed.size()));
+    if (entry == selectedEntry_)
+        return;
+    selectedEntry_ = entry;
+    Fire();
+}
+
+void TComboBox::Fire() {
+    DispatchInput([this] {
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+void TComboBox::SetText(const QString& text) {
+    setCurrentIndex(-1);
+    setEditText(text);
+    selectedEntry_ = -1;
+}
+
+void TComboBox::Clear() {
+    clear();
+    clearEditText();
+    selectedEntry_ = -1;
+}
+
+void TComboBox::AddItem(const QString& item) {
+    // Qt makes the first entry of an empty box current, which would replace the text.
+    const QString text = currentText();
+    const int index = currentIndex();
+    addItem(item);
+    if (itemHeight_ > 0)
+        setItemData(count() - 1, QSize(0, itemHeight_), Qt::SizeHintRole);
+    if (currentIndex() != index) {
+        setCurrentIndex(index);
+        setEditText(text);
+    }
+}
+
+QStringList TComboBox::Items() const {
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+} // namespace vcl

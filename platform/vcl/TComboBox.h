@@ -1,0 +1,54 @@
+#pragma once
+
+#include "vcl/TControlProps.h"
+#include "vcl/TObject.h"
+
+#include <QComboBox>
+#include <QStringList>
+
+namespace vcl {
+
+class TForm;
+
+// An editable, unsorted drop-down box with inline completion: when the operator types a character
+// at the end of the text, the text becomes the first entry in list order that begins with it
+// (letter case ignored) and the added part is selected, so the next character replaces it.
+//
+// OnChange fires for every edit by the operator, with the text as it stands after completion:
+// typing, deleting or pasting that completes nothing; a completion that selects another entry than
+// the one selected before; choosing an entry with the mouse or the arrow keys. It runs before the
+// next input is handled. The program's own changes (Clear, SetText, AddItem) never fire it.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    TComboBox(TForm* owner, const TControlProps& props);
+
+    TNotifyEvent OnChange;
+
+    QString Text() const { return currentText(); }
+    void SetText(const QString& text);
+    // Empties the list and the text.
+    void Clear();
+    // Adds an entry at the end of the list; the text stays as it is.
+    void AddItem(const QString& item);
+    int ItemCount() const { return count(); }
+    QString Item(int index) const { return itemText(index); }
+    QStringList Items() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    // After typed text: complete it, and fire unless the completion kept the entry selected before.
+    void AfterTyping();
+    void Fire();
+
+    int itemHeight_ = 0;
+    int selectedEntry_ = -1; // the entry that the last completion or choice selected
+    bool inInput_ = false;   // a key or input-method event is being handled
+    bool chosen_ = false;    // the list reported a choice during that event
+};
+
+} // namespace vcl

@@ -1,0 +1,14 @@
+#include "vcl/TEdit.h"
+
+#include "vcl/TForm.h"
+
+#include <limits>
+
+namespace vcl {
+
+TEdit::TEdit(TForm* owner, const TControlProps& props) : QLineEdit(props.caption, owner) {
+    setMaxLength(std::numeric_limits<int>::max());
+    owner->AddControl(*this, props);
+}
+
+} // namespace vcl

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+namespace vcl {
+
+// The sender type of every handler: each control is a Qt object, found by its object name.
+using TObject = QObject;
+
+// A handler bound to a control's event, given the control that raised it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+} // namespace vcl

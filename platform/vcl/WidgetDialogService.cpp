@@ -1,0 +1,36 @@
+#include "vcl/WidgetDialogService.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace vcl {
+
+void WidgetDialogService::ShowBox(Box kind, const QString& caption, const QString& text) {
+    QMessageBox box;
+    box.setObjectName(kind == Box::Error ? QStringLiteral("ErrorBox")
+                                         : QStringLiteral("MessageBox"));
+    box.setLayoutDirection(Qt::LeftToRight);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(kind == Box::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    // Centred on the screen, not over whichever window happens to be active.
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        box.move(frame.topLeft());
+    }
+    box.exec();
+}
+
+int WidgetDialogService::ExecModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+} // namespace vcl

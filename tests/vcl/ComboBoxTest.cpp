@@ -1,0 +1,282 @@
+#include "rtl/Exception.h"
+#include "vcl/RecordingDialogService.h"
+#include "vcl/TApplication.h"
+#include "vcl/TComboBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList Entries = {
+    QStringLiteral("Ahmadi"), QStringLiteral("ahmad"), QStringLiteral("Bahrami"),
+    QStringLiteral("رضايي"),  QStringLiteral("رحيمي"), QStringLiteral("Bahar"),
+};
+
+// Persian cannot go through QTest::keyClicks (Latin-1); a key event carrying the character can.
+void TypePersian(QWidget* widget, const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void CommitByInputMethod(QWidget* widget, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+class ComboBox : public ::testing::Test {
+protected:
+    ComboBox() {
+        application.UseDialogs(boxes);
+        application.Initialize();
+        ComboBox1 = new vcl::TComboBox(&form, vcl::TControlProps(QStringLiteral("ComboBox1"))
+                                                  .Bounds(8, 8, 161, 27)
+                                                  .Font(vcl::TFont::ArialBold(16))
+                                                  .TabOrder(0)
+                                                  .ItemHeight(19));
+        for (const QString& entry : Entries)
+            ComboBox1->AddItem(entry);
+        ComboBox1->OnChange = [this](vcl::TObject* sender) {
+            ASSERT_EQ(sender, ComboBox1);
+            seen << ComboBox1->Text();
+        };
+        form.Show();
+        ComboBox1->setFocus();
+    }
+
+    QLineEdit* Edit() const { return ComboBox1->lineEdit(); }
+
+    vcl::RecordingDialogService boxes;
+    vcl::TApplication application;
+    vcl::TForm form{vcl::TFormProps(QStringLiteral("FormT")).Bounds(0, 0, 200, 200)};
+    vcl::TComboBox* ComboBox1;
+    QStringList seen;
+};
+
+struct Case {
+    const char* what;
+    QString before; // text set by the program first
+    std::function<void(vcl::TComboBox& box)> act;
+    QStringList events; // texts seen by OnChange, one per firing
+    QString after;
+    QString selected; // the completed part, selected
+};
+
+class ComboBoxCases : public ComboBox {
+protected:
+    void Run(const Case& c) {
+        seen.clear();
+        ComboBox1->SetText(c.before);
+        // No event loop runs between the input and the checks: the change is handled at once.
+        c.act(*ComboBox1);
+        EXPECT_EQ(seen, c.events) << c.what;
+        EXPECT_EQ(ComboBox1->Text(), c.after) << c.what;
+        EXPECT_EQ(Edit()->selectedText(), c.selected) << c.what;
+        EXPECT_EQ(ComboBox1->Items(), Entries) << c.what << ": the list is never changed";
+    }
+};
+
+TEST_F(ComboBoxCases, UserEditsFireWithTheTextAfterCompletion) {
+    // Keys go to the box, which holds the focus for its edit field, as the window system sends
+    // them.
+    const auto keys = [](std::initializer_list<Qt::Key> list) {
+        return [list](vcl::TComboBox& box) {
+            for (const Qt::Key k : list)
+                QTest::keyClick(&box, k);
+        };
+    };
+    const auto latin = [](const char* text) {
+        return [text](vcl::TComboBox& box) { QTest::keyClicks(&box, text); };
+    };
+    const auto persian = [](const QString& text) {
+        return [text](vcl::TComboBox& box) { TypePersian(&box, text); };
+    };
+    const Case cases[] = {
+        {"a letter completes to the first entry in list order, letter case ignored",
+         "",
+         latin("a"),
+         {"Ahmadi"},
+         "Ahmadi",
+         "hmadi"},
+        {"the completed text is the entry itself, whatever case was typed",
+         "",
+         latin("bAH"),
+         {"Bahrami"},
+         "Bahrami",
+         "rami"},
+        {"a letter that keeps the same entry does not fire again; one that moves it does",
+         "",
+         latin("baha"),
+         {"Bahrami", "Bahar"},
+         "Bahar",
+         "r"},
+        {"a letter no entry begins with leaves the typed text", "", latin("x"), {"x"}, "x", ""},
+        {"typing on past the whole entry",
+         "",
+         latin("ahmadiq"),
+         {"Ahmadi", "Ahmadiq"},
+         "Ahmadiq",
+         ""},
+        {"a Persian letter completes to a Persian entry",
+         "",
+         persian(QStringLiteral("ر")),
+         {QStringLiteral("رضايي")},
+         QStringLiteral("رضايي"),
+         QStringLiteral("ضايي")},
+        {"a second Persian letter moves the completion to another entry",
+         "",
+         persian(QStringLiteral("رح")),
+         {QStringLiteral("رضايي"), QStringLiteral("رحيمي")},
+         QStringLiteral("رحيمي"),
+         QStringLiteral("يمي")},
+        {"a Persian text committed by an input method completes the same way",
+         "",
+         [](vcl::TComboBox& box) { CommitByInputMethod(&box, QStringLiteral("رح")); },
+         {QStringLiteral("رحيمي")},
+         QStringLiteral("رحيمي"),
+         QStringLiteral("يمي")},
+        {"a Persian letter after a Latin text completes nothing",
+         "Bah",
+         persian(QStringLiteral("ر")),
+         {QStringLiteral("Bahر")},
+         QStringLiteral("Bahر"),
+         ""},
+        {"backspace deletes the completed part and does not complete again",
+         "",
+         [](vcl::TComboBox& box) {
+             QTest::keyClicks(&box, "b");
+             QTest::keyClick(&box, Qt::Key_Backspace);
+         },
+         {"Bahrami", "B"},
+         "B",
+         ""},
+        {"deleting the whole text down to nothing",
+         "Bahar",
+         [](vcl::TComboBox& box) {
+             box.lineEdit()->selectAll();
+             QTest::keyClick(&box, Qt::Key_Delete);
+         },
+         {""},
+         "",
+         ""},
+        {"pasting a text, which completes nothing",
+         "",
+         [](vcl::TComboBox& box) {
+             QApplication::clipboard()->setText(QStringLiteral("Bah"));
+             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+         },
+         {"Bah"},
+         "Bah",
+         ""},
+        {"Enter on a completed text is no change",
+         "",
+         [](vcl::TComboBox& box) {
+             QTest::keyClicks(&box, "b");
+             QTest::keyClick(&box, Qt::Key_Return);
+         },
+         {"Bahrami"},
+         "Bahrami",
+         "ahrami"},
+        {"the down arrow chooses the first entry",
+         "",
+         keys({Qt::Key_Down}),
+         {"Ahmadi"},
+         "Ahmadi",
+         ""},
+        {"each arrow key is a choice of its own",
+         "",
+         keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}),
+         {"Ahmadi", "ahmad", "Bahrami", "ahmad"},
+         "ahmad",
+         ""},
+        {"an arrow after a completion moves on from the completed entry",
+         "",
+         [](vcl::TComboBox& box) {
+             TypePersian(&box, QStringLiteral("ر"));
+             QTest::keyClick(&box, Qt::Key_Down);
+         },
+         {QStringLiteral("رضايي"), QStringLiteral("رحيمي")},
+         QStringLiteral("رحيمي"),
+         ""},
+        {"choosing an entry with the mouse",
+         "",
+         [](vcl::TComboBox& box) {
+             box.showPopup();
+             QAbstractItemView* view = box.view();
+             const QRect row = view->visualRect(view->model()->index(4, 0));
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+         },
+         {QStringLiteral("رحيمي")},
+         QStringLiteral("رحيمي"),
+         ""},
+    };
+    for (const Case& c : cases)
+        Run(c);
+}
+
+TEST_F(ComboBoxCases, TheProgramsOwnChangesNeverFire) {
+    const Case cases[] = {
+        {"setting the text",
+         "",
+         [](vcl::TComboBox& box) { box.SetText("Bahar"); },
+         {},
+         "Bahar",
+         ""},
+        {"setting a Persian text",
+         "Bahar",
+         [](vcl::TComboBox& box) { box.SetText(QStringLiteral("رضايي")); },
+         {},
+         QStringLiteral("رضايي"),
+         ""},
+        {"emptying the text", "Bahar", [](vcl::TComboBox& box) { box.SetText(""); }, {}, "", ""},
+    };
+    for (const Case& c : cases)
+        Run(c);
+}
+
+TEST_F(ComboBox, ClearEmptiesTextAndListAndAddingKeepsTheTextWithoutFiring) {
+    QTest::keyClicks(ComboBox1, "x");
+    ASSERT_EQ(seen, QStringList({"x"}));
+    seen.clear();
+
+    ComboBox1->Clear();
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
+
+    // The first entry of an empty box does not become its text.
+    ComboBox1->AddItem(QStringLiteral("رضايي"));
+    ComboBox1->AddItem(QStringLiteral("Bahar"));
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    ComboBox1->SetText(QStringLiteral("typed"));
+    ComboBox1->AddItem(QStringLiteral("ahmad"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("typed"));
+    EXPECT_EQ(ComboBox1->Items(), QStringList({"رضايي", "Bahar", "ahmad"}));
+    EXPECT_TRUE(seen.isEmpty());
+
+    // After the program emptied the box, the down arrow still starts at the first entry.
+    ComboBox1->Clear();
+    ComboBox1->AddItem(QStringLiteral("one"));
+    ComboBox1->AddItem(QStringLiteral("two"));
+    QTest::keyClick(ComboBox1, Qt::Key_Down);
+    EXPECT_EQ(seen, QStringList({"one"}));
+}
+
+TEST_F(ComboBox, AnErrorInTheChangeHandlerGoesToTheErrorBox) {
+    ComboBox1->OnChange = [](vcl::TObject*) {
+        throw rtl::Exception(QStringLiteral("Could not convert variant of type (Null) into "
+                                            "type (String)"));
+    };
+    QTest::keyClicks(ComboBox1, "a");
+    EXPECT_EQ(boxes.Texts(),
+              QStringList({"Could not convert variant of type (Null) into type (String)"}));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("Ahmadi"));
+}
+
+} // namespace

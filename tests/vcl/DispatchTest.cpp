@@ -1,0 +1,140 @@
+#include "rtl/Exception.h"
+#include "vcl/RecordingDialogService.h"
+#include "vcl/TApplication.h"
+#include "vcl/TButton.h"
+#include "vcl/TSpeedButton.h"
+
+#include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Box = vcl::DialogService::Box;
+
+class Dispatch : public ::testing::Test {
+protected:
+    Dispatch() {
+        application.UseDialogs(boxes);
+        application.SetExeName(QStringLiteral("/opt/unit/Project1"));
+        Button1 = new vcl::TButton(
+            &form, vcl::TControlProps(QStringLiteral("Button1")).Bounds(0, 0, 60, 26).TabOrder(0));
+        Button2 = new vcl::TButton(
+            &form, vcl::TControlProps(QStringLiteral("Button2")).Bounds(0, 30, 60, 26).TabOrder(1));
+        SpeedButton1 = new vcl::TSpeedButton(
+            &form, vcl::TControlProps(QStringLiteral("SpeedButton1")).Bounds(0, 60, 60, 25));
+        form.Show();
+    }
+
+    vcl::RecordingDialogService boxes;
+    vcl::TApplication application;
+    vcl::TForm form{vcl::TFormProps(QStringLiteral("FormT")).Bounds(0, 0, 200, 120)};
+    vcl::TButton* Button1;
+    vcl::TButton* Button2;
+    vcl::TSpeedButton* SpeedButton1;
+    QStringList steps;
+};
+
+TEST_F(Dispatch, AnErrorEscapingAClickIsShownInTheErrorBoxAndTheProgramGoesOn) {
+    Button1->OnClick = [&](vcl::TObject* sender) {
+        steps << sender->objectName();
+        throw rtl::Exception(QStringLiteral("Field 'lname' not found"),
+                             QStringLiteral("EDatabaseError"));
+    };
+    QTest::mouseClick(Button1, Qt::LeftButton);
+    QTest::mouseClick(Button1, Qt::LeftButton);
+
+    EXPECT_EQ(steps, QStringList({"Button1", "Button1"}));
+    const vcl::RecordingDialogService::Record expected{Box::Error, QStringLiteral("Project1"),
+                                                       QStringLiteral("Field 'lname' not found.")};
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0], expected);
+    EXPECT_EQ(boxes.Boxes()[1], expected);
+}
+
+TEST_F(Dispatch, ClickFromCodeRunsTheHandlerWithoutCatchingSoTheOuterHandlerEndsToo) {
+    // A confirm that ends by clicking its cancel button from the program.
+    Button1->OnClick = [&](vcl::TObject*) {
+        steps << QStringLiteral("cancel");
+        throw rtl::Exception(QStringLiteral("Range check error"));
+    };
+    Button2->OnClick = [&](vcl::TObject*) {
+        steps << QStringLiteral("confirm");
+        Button1->Click();
+        steps << QStringLiteral("after cancel");
+    };
+
+    EXPECT_THROW(Button1->Click(), rtl::Exception);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    steps.clear();
+
+    QTest::mouseClick(Button2, Qt::LeftButton);
+    EXPECT_EQ(steps, QStringList({"confirm", "cancel"}));
+    EXPECT_EQ(boxes.Texts(), QStringList({"Range check error."}));
+}
+
+TEST_F(Dispatch, KeyboardAndSpeedButtonClicksGoThroughTheSameDispatch) {
+    Button2->OnClick = [&](vcl::TObject*) { throw rtl::Exception(QStringLiteral("by key")); };
+    SpeedButton1->OnClick = [&](vcl::TObject* sender) {
+        steps << sender->objectName();
+        throw rtl::Exception(QStringLiteral("by speed button"));
+    };
+    Button2->setFocus();
+    QTest::keyClick(Button2, Qt::Key_Space);
+    QTest::mouseClick(SpeedButton1, Qt::LeftButton);
+
+    EXPECT_EQ(steps, QStringList({"SpeedButton1"}));
+    EXPECT_EQ(boxes.Texts(), QStringList({"by key.", "by speed button."}));
+}
+
+TEST_F(Dispatch, ShowMessageUsesTheTitleAndNoErrorRule) {
+    vcl::ShowMessage(QStringLiteral("!!لطفا اطلاعات را کامل کنيد"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0],
+              (vcl::RecordingDialogService::Record{Box::Message, QStringLiteral("Project1"),
+                                                   QStringLiteral("!!لطفا اطلاعات را کامل کنيد")}));
+}
+
+TEST(RecordingDialogs, AnswerModalDialogsFromTheQueueThenTheCallbackThenRejected) {
+    vcl::RecordingDialogService boxes;
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Output Options"));
+    EXPECT_EQ(boxes.ExecModal(dialog), QDialog::Rejected);
+    boxes.QueueResult(QDialog::Accepted);
+    boxes.OnExec = [](QDialog& d) {
+        d.setResult(7);
+        return 7;
+    };
+    EXPECT_EQ(boxes.ExecModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(boxes.ExecModal(dialog), 7);
+    EXPECT_EQ(boxes.Dialogs(), QStringList(3, QStringLiteral("Output Options")));
+}
+
+TEST(RunMain, AnErrorEscapingStartUpGivesTheFatalErrorBoxAndExitCodeOne) {
+    vcl::RecordingDialogService boxes;
+    vcl::TApplication application;
+    application.UseDialogs(boxes);
+    application.SetExeName(QStringLiteral("/opt/unit/Project1"));
+
+    EXPECT_EQ(application.RunMain([] {}), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    EXPECT_EQ(application.RunMain([] {
+        throw rtl::Exception(QStringLiteral("Table does not exist.\nFile: vahed.db"),
+                             QStringLiteral("EDBEngineError"));
+    }),
+              1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const auto& box = boxes.Boxes()[0];
+    EXPECT_EQ(box.kind, Box::Error);
+    EXPECT_EQ(box.caption, QStringLiteral("Application Error"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Exception EDBEngineError in module Project1 at "
+                                          "[0-9A-F]{8,16}\\.\nTable does not exist\\.\nFile: "
+                                          "vahed\\.db\\.$"))
+            .match(box.text)
+            .hasMatch())
+        << box.text.toStdString();
+}
+
+} // namespace
