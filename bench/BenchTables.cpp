@@ -10,10 +10,10 @@
 namespace bench {
 namespace {
 
-const char16_t* const Last[] = {u"احمدی", u"محمدی", u"حسینی", u"رضایی", u"کریمی", u"موسوی",
-                                u"جعفری", u"صادقی", u"رحیمی", u"نوری"};
-const char16_t* const First[] = {u"علی", u"رضا", u"مریم", u"زهرا", u"حسین", u"فاطمه", u"محمد",
-                                 u"سارا"};
+const char16_t* const Last[] = {u"احمدی", u"محمدی", u"حسینی", u"رضایی", u"کریمی",
+                                u"موسوی", u"جعفری", u"صادقی", u"رحیمی", u"نوری"};
+const char16_t* const First[] = {u"علی",  u"رضا",   u"مریم", u"زهرا",
+                                 u"حسین", u"فاطمه", u"محمد", u"سارا"};
 
 void Exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -41,7 +41,8 @@ void Fill(const QString& file, const char* insert, int rows, MakeRow&& makeRow) 
 
 void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                      SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -49,8 +50,12 @@ void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
 QString BenchTables::LastName(int i) {
     return QString::fromUtf16(Last[i % 10]) + QString::number(i / 10 % 1000);
 }
-QString BenchTables::FirstName(int i) { return QString::fromUtf16(First[i % 8]); }
-QString BenchTables::CourseName(int i) { return QStringLiteral("درس %1").arg(i); }
+QString BenchTables::FirstName(int i) {
+    return QString::fromUtf16(First[i % 8]);
+}
+QString BenchTables::CourseName(int i) {
+    return QStringLiteral("درس %1").arg(i);
+}
 
 BenchTables::BenchTables(int students, int courses, int selections, int reportRows)
     : previous_(QDir::currentPath()) {
@@ -88,6 +93,8 @@ BenchTables::BenchTables(int students, int courses, int selections, int reportRo
          });
 }
 
-BenchTables::~BenchTables() { QDir::setCurrent(previous_); }
+BenchTables::~BenchTables() {
+    QDir::setCurrent(previous_);
+}
 
 } // namespace bench

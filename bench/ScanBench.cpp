@@ -36,7 +36,8 @@ void SqliteStepLoop(benchmark::State& state) {
     sqlite3_open_v2("stdata.db", &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.get(), "SELECT lname, fname FROM stdata ORDER BY rowid", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db.get(), "SELECT lname, fname FROM stdata ORDER BY rowid", -1, &stmt,
+                       nullptr);
     for (auto _ : state) {
         int matches = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
