@@ -28,9 +28,9 @@ constexpr int kFileBlocks = 0x0C;
 constexpr int kFirstBlock = 0x0E;
 constexpr int kFieldCount = 0x21;
 constexpr int kKeyFieldCount = 0x23;
-constexpr int kPassword3 = 0x25;
+constexpr int kPasswordWord1 = 0x25;
 constexpr int kVersionId = 0x39;
-constexpr int kPassword4 = 0x5C;
+constexpr int kPasswordWord2 = 0x5C;
 constexpr int kCodePage = 0x6A;
 constexpr int kShortHeader = 0x58;
 constexpr int kLongHeader = 0x78;
@@ -255,7 +255,9 @@ void ParadoxReader::ReadHeader() {
     if (!header_.Keyed()) {
         header_.keyFieldCount = 0;
     }
-    if (U32(bytes_, extended ? kPassword4 : kPassword3) != 0) {
+    // Paradox 4 and later mark a protected table in the first password word and keep the key in
+    // the second; either being set means that the blocks are scrambled.
+    if (U32(bytes_, kPasswordWord1) != 0 || (extended && U32(bytes_, kPasswordWord2) != 0)) {
         Fail(QStringLiteral("it is protected by a password; remove the password in Paradox and "
                             "import it again"));
     }
