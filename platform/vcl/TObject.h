@@ -12,3 +12,13 @@ using TObject = QObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 } // namespace vcl
+
+namespace vcl {
+
+// Binds a window's handler member to a control's event: Button1->OnClick = Bind(this,
+// &TForm1::Button1Click).
+template <class Owner> TNotifyEvent Bind(Owner* owner, void (Owner::*handler)(TObject*)) {
+    return [owner, handler](TObject* Sender) { (owner->*handler)(Sender); };
+}
+
+} // namespace vcl

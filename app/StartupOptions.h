@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace vcl {
+class DialogService;
+}
+
+// What a caller of the start-up sequence may set beyond the program's own defaults; the program
+// itself reads no command line, environment or configuration and passes none of these.
+struct StartupOptions {
+    // Shows every box and modal dialog of the run instead of the real ones (tests record them).
+    vcl::DialogService* dialogs = nullptr;
+    // The program file whose name gives the application title; empty: this process's executable.
+    QString exeName;
+};

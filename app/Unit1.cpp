@@ -1,0 +1,72 @@
+#include "app/Unit1.h"
+
+#include "catalogue/Unit2.h"
+#include "catalogue/Unit3.h"
+#include "data/Variants.h"
+#include "report/Unit5.h"
+#include "selection/Unit4.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Fills a combo box's list with one text field of every row, in table order. The box is emptied
+// only once the table is open at its first row; an error stops the loading at its row, keeping
+// the entries added before it and leaving the table open.
+void LoadList(db::TTable& table, const QString& field, vcl::TComboBox& box) {
+    table.Open();
+    table.First();
+    box.Clear();
+    while (!table.Eof()) {
+        box.AddItem(data::VarToStr(table.FieldValue(field)));
+        table.Next();
+    }
+    table.Close();
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : vcl::TForm(vcl::TFormProps(QStringLiteral("Form1"))
+                     .Caption(QStringLiteral("انتخواب واحد دانشجويان"))
+                     .Bounds(488, 191, 342, 270)) {
+    using P = vcl::TControlProps;
+    const vcl::TFont f16 = vcl::TFont::ArialBold(16);
+    // clang-format off
+    Button1 = new vcl::TButton(this, P("Button1").Caption(QStringLiteral("ثبت نام")).Bounds(120, 8, 110, 26).Font(f16).TabOrder(0));
+    Button2 = new vcl::TButton(this, P("Button2").Caption(QStringLiteral("ثبت درس")).Bounds(120, 40, 110, 26).Font(f16).TabOrder(1));
+    Button3 = new vcl::TButton(this, P("Button3").Caption(QStringLiteral("واحد گيري")).Bounds(120, 72, 110, 26).Font(f16).TabOrder(2));
+    Button4 = new vcl::TButton(this, P("Button4").Caption(QStringLiteral("خروج")).Bounds(120, 136, 110, 26).Font(f16).TabOrder(3));
+    Button5 = new vcl::TButton(this, P("Button5").Caption(QStringLiteral("گزارش واحد گيري")).Bounds(120, 104, 110, 26).Font(f16).TabOrder(4));
+    // clang-format on
+
+    Button1->OnClick = vcl::Bind(this, &TForm1::Button1Click);
+    Button2->OnClick = vcl::Bind(this, &TForm1::Button2Click);
+    Button3->OnClick = vcl::Bind(this, &TForm1::Button3Click);
+    Button4->OnClick = vcl::Bind(this, &TForm1::Button4Click);
+    Button5->OnClick = vcl::Bind(this, &TForm1::Button5Click);
+}
+
+void TForm1::Button1Click(vcl::TObject* /*Sender*/) {
+    Form2->Show();
+}
+
+void TForm1::Button2Click(vcl::TObject* /*Sender*/) {
+    Form3->Show();
+}
+
+void TForm1::Button3Click(vcl::TObject* /*Sender*/) {
+    Form4->Show();
+    LoadList(*Form4->Table1, QStringLiteral("lname"), *Form4->ComboBox1);
+    LoadList(*Form4->Table2, QStringLiteral("name"), *Form4->ComboBox3);
+    Form4->Edit1->SetText(QStringLiteral("0"));
+}
+
+void TForm1::Button4Click(vcl::TObject* /*Sender*/) {
+    Close();
+}
+
+void TForm1::Button5Click(vcl::TObject* /*Sender*/) {
+    Form5->Show();
+    LoadList(*Form5->Table1, QStringLiteral("lname"), *Form5->ComboBox1);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "vcl/TButton.h"
+#include "vcl/TForm.h"
+
+// The main window: a column of five commands.
+class TForm1 : public vcl::TForm {
+    Q_OBJECT
+
+public:
+    TForm1();
+
+    vcl::TButton* Button1 = nullptr; // student registration
+    vcl::TButton* Button2 = nullptr; // course registration
+    vcl::TButton* Button3 = nullptr; // unit selection
+    vcl::TButton* Button4 = nullptr; // exit
+    vcl::TButton* Button5 = nullptr; // report
+
+    void Button1Click(vcl::TObject* Sender);
+    void Button2Click(vcl::TObject* Sender);
+    void Button3Click(vcl::TObject* Sender);
+    void Button4Click(vcl::TObject* Sender);
+    void Button5Click(vcl::TObject* Sender);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,48 @@
+#include "report/Unit5.h"
+
+#include "reports/ReportConfig.h"
+
+#include <QDir>
+
+TForm5* Form5 = nullptr;
+
+TForm5::TForm5()
+    : vcl::TForm(vcl::TFormProps(QStringLiteral("Form5"))
+                     .Caption(QStringLiteral("Form5"))
+                     .Bounds(513, 217, 215, 164)) {
+    using P = vcl::TControlProps;
+    const vcl::TFont f16 = vcl::TFont::ArialBold(16);
+    // clang-format off
+    Label2 = new vcl::TLabel(this, P("Label2").Caption(QStringLiteral(" نام خانوادگي : ")).Bounds(120, 24, 83, 19).Font(f16));
+    Label1 = new vcl::TLabel(this, P("Label1").Caption(QStringLiteral(" نام  : ")).Bounds(123, 49, 36, 19).Font(f16));
+    ComboBox1 = new vcl::TComboBox(this, P("ComboBox1").Bounds(8, 16, 105, 27).Font(f16).TabOrder(0).ItemHeight(19));
+    ComboBox2 = new vcl::TComboBox(this, P("ComboBox2").Bounds(8, 48, 105, 27).Font(f16).TabOrder(1).ItemHeight(19));
+    Button1 = new vcl::TButton(this, P("Button1").Caption(QStringLiteral("بازگشت")).Bounds(8, 88, 50, 25).Font(f16).TabOrder(2));
+    Button2 = new vcl::TButton(this, P("Button2").Caption(QStringLiteral("تاييد")).Bounds(80, 88, 50, 25).Font(f16).TabOrder(3));
+    // clang-format on
+
+    ComboBox1->OnChange = vcl::Bind(this, &TForm5::ComboBox1Change);
+    Button1->OnClick = vcl::Bind(this, &TForm5::Button1Click);
+    Button2->OnClick = vcl::Bind(this, &TForm5::Button2Click);
+
+    // The report components: the project file is named here and read at the first report run;
+    // the connection serves the report table under its own name from now on.
+    RvProject1 = std::make_unique<reports::TRvProject>(QStringLiteral("RvProject1"));
+    RvProject1->SetProjectFile(
+        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
+    RvTableConnection1 = std::make_unique<reports::TRvTableConnection>(
+        QStringLiteral("RvTableConnection1"), Table4.get());
+    RvTableConnection1->SetRuntimeVisibility(reports::TRuntimeVisibility::rtDeveloper);
+
+    // Active in the description: opened once every control is made, in the listed order.
+    Table1->Open();
+    Table2->Open();
+    Table3->Open();
+    Table4->Open();
+}
+
+void TForm5::ComboBox1Change(vcl::TObject* /*Sender*/) {}
+
+void TForm5::Button1Click(vcl::TObject* /*Sender*/) {}
+
+void TForm5::Button2Click(vcl::TObject* /*Sender*/) {}
