@@ -13,9 +13,10 @@ namespace {
 
 const QHash<QString, QSizeF>& PaperSizes() {
     static const QHash<QString, QSizeF> sizes{
-        {QStringLiteral("a3"), {297.0, 420.0}},     {QStringLiteral("a4"), {210.0, 297.0}},
-        {QStringLiteral("a5"), {148.0, 210.0}},     {QStringLiteral("b5"), {176.0, 250.0}},
-        {QStringLiteral("letter"), {215.9, 279.4}}, {QStringLiteral("legal"), {215.9, 355.6}},
+        {QStringLiteral("a3"), {297.0, 420.0}},    {QStringLiteral("a4"), {210.0, 297.0}},
+        {QStringLiteral("a5"), {148.0, 210.0}},    {QStringLiteral("a6"), {105.0, 148.0}},
+        {QStringLiteral("b5"), {176.0, 250.0}},    {QStringLiteral("letter"), {215.9, 279.4}},
+        {QStringLiteral("legal"), {215.9, 355.6}},
     };
     return sizes;
 }
@@ -183,8 +184,9 @@ void ProjectReader::ReadPage(ReportDefinition& report) {
     const QString size = Text("size").toLower();
     if (!size.isEmpty()) {
         if (!PaperSizes().contains(size)) {
-            Fail(QStringLiteral("the paper size %1 is not known (A3, A4, A5, B5, Letter, Legal)")
-                     .arg(Quoted(Text("size"))));
+            Fail(
+                QStringLiteral("the paper size %1 is not known (A3, A4, A5, A6, B5, Letter, Legal)")
+                    .arg(Quoted(Text("size"))));
         }
         page.size = PaperSizes().value(size);
     }

@@ -1,0 +1,83 @@
+#include "reports/PdfOutput.h"
+
+#include "reports/LayoutEngine.h"
+#include "reports/PdfProbe.h"
+#include "reports/ProjectReader.h"
+#include "reports/ValueText.h"
+#include "rtl/Exception.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using reportstest::PdfProbe;
+
+reports::ReportDocument Document(const QString& attributes, const QString& body, int rows) {
+    const QByteArray file =
+        QStringLiteral("<project><report name=\"R\" caption=\"Units\" %1>"
+                       "<page size=\"A6\"/><font family=\"FreeFarsi, DejaVu Sans\" size=\"10\"/>"
+                       "<data connection=\"C\"/>%2</report></project>")
+            .arg(attributes, body)
+            .toUtf8();
+    const auto project = reports::ProjectReader::Parse(file, QStringLiteral("t.rav"));
+    reports::ReportData data;
+    data.columns = QStringList{QStringLiteral("name")};
+    for (int i = 1; i <= rows; ++i) {
+        data.rows.push_back({db::Value(QStringLiteral("line%1").arg(i))});
+    }
+    reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21));
+    return *engine.Run();
+}
+
+TEST(PdfOutput, ThePageCountIsFilledInOnEveryPage) {
+    testsupport::TempFolder folder;
+    const QString pdf = folder.File(QStringLiteral("out.pdf"));
+    reports::PdfOutput::Write(
+        Document({},
+                 QStringLiteral("<detail height=\"10\"><text>{name}</text></detail>"
+                                "<page-footer height=\"8\"><text>Page {page} of {pages}"
+                                "</text></page-footer>"),
+                 25),
+        pdf);
+    const int pages = PdfProbe::Pages(pdf);
+    ASSERT_EQ(pages, 3); // A6: 148 mm less 30 mm of margins and 8 of footer: 11 lines a page
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_TRUE(PdfProbe::Lines(pdf, page).contains(QStringLiteral("Page %1 of 3").arg(page)))
+            << PdfProbe::Text(pdf, page).toStdString();
+    }
+    EXPECT_TRUE(PdfProbe::Lines(pdf, 3).contains(QStringLiteral("line25")));
+}
+
+TEST(PdfOutput, PersianTextIsShapedAndReadsBackInLogicalOrder) {
+    testsupport::TempFolder folder;
+    const QString pdf = folder.File(QStringLiteral("fa.pdf"));
+    reports::PdfOutput::Write(
+        Document(QStringLiteral("direction=\"rtl\" digits=\"persian\""),
+                 QStringLiteral("<summary height=\"10\"><text>جمع واحدها: {count}</text>"
+                                "</summary>"),
+                 12),
+        pdf);
+    EXPECT_TRUE(PdfProbe::Text(pdf).contains(QStringLiteral("جمع واحدها")))
+        << PdfProbe::Text(pdf).toStdString();
+    EXPECT_TRUE(PdfProbe::Text(pdf).contains(reports::ValueText::PersianDigits("12")));
+}
+
+TEST(PdfOutput, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {
+    testsupport::TempFolder folder;
+    const QString pdf = folder.File(QStringLiteral("missing-folder/out.pdf"));
+    try {
+        reports::PdfOutput::Write(Document({}, {}, 0), pdf);
+        FAIL() << "written";
+    } catch (const rtl::Exception& e) {
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("The file \"%1\" cannot be written: ").arg(pdf)))
+            << e.what();
+    }
+    EXPECT_TRUE(
+        QDir(folder.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+#include "data/DefaultSchema.h"
+#include "db/TTable.h"
+#include "reports/PdfProbe.h"
+#include "reports/TRvOutputDialog.h"
+#include "reports/TRvPreview.h"
+#include "reports/TRvProject.h"
+#include "reports/TRvTableConnection.h"
+#include "reports/ValueText.h"
+#include "rtl/Exception.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+#include "vcl/RecordingDialogService.h"
+#include "vcl/TApplication.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using reports::TReportDest;
+using reportstest::PdfProbe;
+
+QString Fa(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The report window's components over a report table in a fresh working folder, with every
+// modal dialog answered by the test.
+class ReportRun : public ::testing::Test {
+protected:
+    ReportRun() {
+        application.UseDialogs(dialogs);
+        data::DefaultSchema::Report().CreateFile(folder.File(QStringLiteral("show.db")));
+        QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
+        project.SetProjectFile(ProjectFile());
+        project.SetDate(QDate(2024, 3, 21));
+    }
+
+    QString ProjectFile() const { return folder.File(QStringLiteral("rav1.rav")); }
+
+    void AddRows(const QList<QList<db::Value>>& rows) {
+        testsupport::TableFixture::Insert(folder.File(QStringLiteral("show.db")),
+                                          QStringLiteral("show"), rows);
+    }
+
+    void AddStudent() {
+        const db::Value code = 9512001, nid = 1234567, enter = 1398;
+        AddRows({{code, Fa("مريم"), Fa("احمدي"), nid, enter, Fa("رياضي عمومي"), 3},
+                 {code, Fa("مريم"), Fa("احمدي"), nid, enter, Fa("فيزيک پايه"), 4},
+                 {code, Fa("مريم"), Fa("احمدي"), nid, enter, Fa("زبان فارسي"), 2}});
+    }
+
+    void WriteProject(const QString& body) {
+        QFile file(ProjectFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(body.toUtf8());
+    }
+
+    // Answers the output-options dialog with the file destination.
+    void ChooseFile(const QString& pdf) {
+        dialogs.OnExec = [pdf](QDialog& dialog) {
+            auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
+            if (options == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            options->SetDestination(TReportDest::rdFile);
+            options->SetFileName(pdf);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    QStringList PdfFiles() const {
+        return QDir(folder.Path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    }
+
+    testsupport::TempFolder folder;
+    vcl::RecordingDialogService dialogs;
+    vcl::TApplication application;
+    db::TTable Table4{QStringLiteral("Table4"), QStringLiteral("show.db")};
+    reports::TRvTableConnection RvTableConnection1{QStringLiteral("RvTableConnection1"), &Table4};
+    reports::TRvProject project;
+};
+
+TEST_F(ReportRun, TheFileDestinationWritesTheDefaultReportAsPdf) {
+    AddStudent();
+    const QString pdf = folder.File(QStringLiteral("report.pdf"));
+    ChooseFile(pdf);
+    project.Open();
+    project.Execute();
+
+    EXPECT_EQ(dialogs.Dialogs(), QStringList({"Output Options"}));
+    ASSERT_EQ(PdfProbe::Pages(pdf), 1);
+    const QString text = PdfProbe::Text(pdf);
+    const QStringList lines = PdfProbe::Lines(pdf);
+    for (const char* expected : {"گزارش واحد گيري", "مريم احمدي", "رياضي عمومي", "فيزيک پايه",
+                                 "زبان فارسي", "جمع واحدهاي انتخابشده"}) {
+        EXPECT_TRUE(text.contains(Fa(expected))) << expected << "\n" << text.toStdString();
+    }
+    const auto persian = [](const char* digits) {
+        return reports::ValueText::PersianDigits(QString::fromLatin1(digits));
+    };
+    for (const char* value : {"9512001", "1234567", "1398", "9" /* the total */}) {
+        EXPECT_TRUE(lines.contains(persian(value))) << value << "\n" << text.toStdString();
+    }
+    EXPECT_FALSE(Table4.Active()); // found closed, left closed
+}
+
+TEST_F(ReportRun, AnOpenTableIsReadWithoutMovingIt) {
+    AddStudent();
+    Table4.Open();
+    Table4.First();
+    Table4.Next();
+    ChooseFile(folder.File(QStringLiteral("report.pdf")));
+    project.Execute();
+
+    EXPECT_EQ(PdfFiles(), QStringList({"report.pdf"}));
+    ASSERT_TRUE(Table4.Active());
+    EXPECT_EQ(Table4.FieldValue(QStringLiteral("bname")), db::Value(Fa("فيزيک پايه")));
+}
+
+TEST_F(ReportRun, CancellingProducesNothing) {
+    AddStudent();
+    const QString pdf = folder.File(QStringLiteral("report.pdf"));
+
+    // In the output-options dialog.
+    dialogs.OnExec = [](QDialog&) { return int(QDialog::Rejected); };
+    project.Execute();
+    EXPECT_EQ(dialogs.Dialogs(), QStringList({"Output Options"}));
+    EXPECT_TRUE(PdfFiles().isEmpty());
+
+    // In the status window, which stands while the pages are laid out.
+    dialogs.Clear();
+    bool statusSeen = false;
+    dialogs.OnExec = [&](QDialog& dialog) {
+        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
+        options->SetDestination(TReportDest::rdFile);
+        options->SetFileName(pdf);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == u"RvStatusWindow" && window->isVisible()) {
+                    statusSeen = true;
+                    QTest::mouseClick(
+                        window->findChild<QPushButton*>(QStringLiteral("CancelButton")),
+                        Qt::LeftButton);
+                }
+            }
+        });
+        return int(QDialog::Accepted);
+    };
+    project.Execute();
+    EXPECT_TRUE(statusSeen);
+    EXPECT_EQ(dialogs.Dialogs(), QStringList({"Output Options"}));
+    EXPECT_TRUE(PdfFiles().isEmpty());
+}
+
+TEST_F(ReportRun, ThePreviewShowsThePagesAndCanSaveThem) {
+    AddStudent();
+    AddRows({{9512002, Fa("علي"), Fa("رضايي"), 7654321, 1399, Fa("آمار"), 3}});
+    const QString saved = folder.File(QStringLiteral("saved.pdf"));
+    QStringList labels;
+    dialogs.OnExec = [&](QDialog& dialog) {
+        if (qobject_cast<reports::TRvOutputDialog*>(&dialog) != nullptr) {
+            return int(QDialog::Accepted); // preview is preselected
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(saved);
+            return int(QDialog::Accepted);
+        }
+        auto* preview = qobject_cast<reports::TRvPreview*>(&dialog);
+        if (preview == nullptr) {
+            return int(QDialog::Rejected);
+        }
+        auto* label = preview->findChild<QLabel*>(QStringLiteral("PageLabel"));
+        labels << label->text();
+        preview->Next();
+        labels << label->text();
+        preview->Next(); // past the last page: stays
+        labels << label->text();
+        preview->First();
+        labels << label->text();
+        EXPECT_FALSE(preview->findChild<QWidget*>(QStringLiteral("PriorButton"))->isEnabled());
+        QTest::mouseClick(preview->findChild<QWidget*>(QStringLiteral("SaveButton")),
+                          Qt::LeftButton);
+        return int(QDialog::Accepted);
+    };
+    project.Execute();
+
+    // A student a sheet.
+    EXPECT_EQ(labels, QStringList({"Page 1 of 2", "Page 2 of 2", "Page 2 of 2", "Page 1 of 2"}));
+    ASSERT_EQ(dialogs.Dialogs().size(), 3);
+    EXPECT_EQ(dialogs.Dialogs()[1], Fa("Report Preview - گزارش واحد گيري"));
+    EXPECT_EQ(PdfProbe::Pages(saved), 2);
+    EXPECT_TRUE(PdfProbe::Text(saved, 2).contains(Fa("علي رضايي")));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ReportRun, AMissingProjectFileIsReportedUntilItIsThere) {
+    AddStudent();
+    ASSERT_TRUE(QFile::remove(ProjectFile()));
+    ChooseFile(folder.File(QStringLiteral("report.pdf")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            project.Execute();
+            FAIL() << "ran without a project file";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The following reporting project does not "
+                                                  "exist:\r\"") +
+                                       ProjectFile() + u'"');
+            // Ends with a quote, so the error box adds no full stop.
+            EXPECT_EQ(vcl::TApplication::ErrorBoxText(e.Message()), e.Message());
+        }
+        EXPECT_FALSE(project.Active());
+    }
+    EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+
+    QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
+    project.Execute();
+    EXPECT_TRUE(project.Active());
+    EXPECT_EQ(PdfFiles(), QStringList({"report.pdf"}));
+}
+
+TEST_F(ReportRun, TheProjectFileIsReadOncePerRunOfTheProgram) {
+    AddStudent();
+    ChooseFile(folder.File(QStringLiteral("first.pdf")));
+    project.Execute();
+    WriteProject(QStringLiteral("<project><report name=\"Changed\""));
+
+    ChooseFile(folder.File(QStringLiteral("second.pdf")));
+    project.Open();
+    project.Execute();
+    EXPECT_TRUE(
+        PdfProbe::Text(folder.File(QStringLiteral("second.pdf"))).contains(Fa("گزارش واحد گيري")));
+
+    // The next run of the program reads the file as it now is.
+    reports::TRvProject nextRun;
+    nextRun.SetProjectFile(ProjectFile());
+    try {
+        nextRun.Execute();
+        FAIL() << "read a broken file";
+    } catch (const rtl::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot be read"))) << e.what();
+    }
+    EXPECT_FALSE(nextRun.Active());
+}
+
+TEST_F(ReportRun, TheDataViewFindsItsConnectionByNameWhateverTheLetterCase) {
+    AddStudent();
+    const struct {
+        const char* connection;
+        bool found;
+    } cases[] = {{"RvTableConnection1", true},
+                 {"RVTABLECONNECTION1", true},
+                 {"rvtableconnection1", true},
+                 {"RvTableConnection2", false},
+                 {"Gone", false}};
+    // A connection that no longer exists is no longer in the engine's list.
+    { reports::TRvTableConnection gone(QStringLiteral("Gone"), &Table4); }
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connection);
+        WriteProject(QStringLiteral("<project><report name=\"R\"><data connection=\"%1\"/>"
+                                    "<detail height=\"8\"><text>{lname}</text></detail>"
+                                    "</report></project>")
+                         .arg(QLatin1StringView(c.connection)));
+        reports::TRvProject run;
+        run.SetProjectFile(ProjectFile());
+        const QString pdf = folder.File(QStringLiteral("%1.pdf").arg(c.connection));
+        ChooseFile(pdf);
+        dialogs.Clear();
+        if (c.found) {
+            run.Execute();
+            EXPECT_EQ(PdfProbe::Pages(pdf), 1);
+            continue;
+        }
+        try {
+            run.Execute();
+            FAIL() << "ran without its connection";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The report \"R\" reads from the data "
+                                                  "connection \"%1\", which does not exist")
+                                       .arg(QLatin1StringView(c.connection)));
+        }
+        EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+    }
+}
+
+TEST_F(ReportRun, AFieldTheTableLacksStopsTheRunBeforeAnyDialog) {
+    AddStudent();
+    WriteProject(
+        QStringLiteral("<project><report name=\"R\"><data connection=\"RvTableConnection1\"/>"
+                       "<detail height=\"8\"><text>{lname} {grade}</text></detail>"
+                       "</report></project>"));
+    ChooseFile(folder.File(QStringLiteral("report.pdf")));
+    try {
+        project.Execute();
+        FAIL() << "ran with an unknown field";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The report \"R\" reads the field \"grade\", which "
+                                              "the data connection \"RvTableConnection1\" does "
+                                              "not provide"));
+    }
+    EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+    EXPECT_FALSE(Table4.Active());
+}
+
+} // namespace
