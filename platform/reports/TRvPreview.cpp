@@ -91,6 +91,7 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QWi
     scroll_->setBackgroundRole(QPalette::Dark);
     page_ = new PreviewPage(document_, scroll_);
     scroll_->setWidget(page_);
+    scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_, 1);
 
     connect(firstButton_, &QToolButton::clicked, this, [this] { First(); });
@@ -225,9 +226,11 @@ void TRvPreview::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TRvPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ApplyFit();
+bool TRvPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        ApplyFit();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TRvPreview::Print() {
