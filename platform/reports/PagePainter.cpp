@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
 
@@ -81,22 +82,73 @@ void PagePainter::Paint(QPainter& painter, int page, double dotsPerMm, QPointF o
             if (op.hasPageCount) {
                 text.replace(DrawOp::kPageCount, pageCount_);
             }
-            const QRectF rect = Scaled(op.rect);
-            QTextOption option(op.alignment | Qt::AlignAbsolute);
-            option.setTextDirection(op.direction);
-            option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-            if (!op.wrap) {
-                const QFontMetricsF metrics(fonts_[op.font]);
-                if (metrics.horizontalAdvance(text) > rect.width()) {
-                    text = metrics.elidedText(text, Qt::ElideRight, rect.width());
-                }
-            }
-            painter.drawText(rect, text, option);
+            DrawText(painter, op, text);
             break;
         }
         }
     }
     painter.restore();
+}
+
+const PagePainter::ShapedLine& PagePainter::Shape(int font, const QString& text,
+                                                  Qt::LayoutDirection direction) const {
+    const std::pair<int, QString> key(font * 2 + (direction == Qt::RightToLeft ? 1 : 0), text);
+    auto found = shaped_.constFind(key);
+    if (found != shaped_.constEnd()) {
+        return *found;
+    }
+    QTextLayout layout(text, fonts_[font]);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    ShapedLine shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.left = line.naturalTextRect().left();
+    shaped.width = line.naturalTextWidth();
+    shaped.height = line.height();
+    return *shaped_.insert(key, std::move(shaped));
+}
+
+void PagePainter::DrawText(QPainter& painter, const DrawOp& op, const QString& text) const {
+    if (text.isEmpty()) {
+        return;
+    }
+    const QRectF rect = Scaled(op.rect);
+    if (!op.wrap) {
+        const ShapedLine& shaped = Shape(op.font, text, op.direction);
+        if (shaped.width <= rect.width()) {
+            double x = rect.left();
+            if (op.alignment & Qt::AlignRight) {
+                x = rect.right() - shaped.width;
+            } else if (op.alignment & Qt::AlignHCenter) {
+                x = rect.center().x() - shaped.width / 2.0;
+            }
+            double y = rect.center().y() - shaped.height / 2.0;
+            if (op.alignment & Qt::AlignTop) {
+                y = rect.top();
+            } else if (op.alignment & Qt::AlignBottom) {
+                y = rect.bottom() - shaped.height;
+            }
+            for (const QGlyphRun& run : shaped.runs) {
+                painter.drawGlyphRun(QPointF(x - shaped.left, y), run);
+            }
+            return;
+        }
+    }
+    // Wrapped text, and a line too long for its box, which is cut with an ellipsis.
+    QString shown = text;
+    if (!op.wrap) {
+        shown = QFontMetricsF(fonts_[op.font]).elidedText(text, Qt::ElideRight, rect.width());
+    }
+    QTextOption option(op.alignment | Qt::AlignAbsolute);
+    option.setTextDirection(op.direction);
+    option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    painter.drawText(rect, shown, option);
 }
 
 } // namespace reports

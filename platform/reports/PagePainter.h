@@ -3,8 +3,11 @@
 #include "reports/ReportDocument.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QPointF>
+#include <utility>
 
 class QPainter;
 
@@ -23,9 +26,21 @@ public:
     void Paint(QPainter& painter, int page, double dotsPerMm, QPointF origin = {}) const;
 
 private:
+    // A one-line text shaped once: the same labels, names and numbers come back on every page,
+    // and shaping is most of the cost of painting.
+    struct ShapedLine {
+        QList<QGlyphRun> runs;
+        double left = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+    };
+    const ShapedLine& Shape(int font, const QString& text, Qt::LayoutDirection direction) const;
+    void DrawText(QPainter& painter, const DrawOp& op, const QString& text) const;
+
     const ReportDocument& document_;
     QList<QFont> fonts_;
     QString pageCount_;
+    mutable QHash<std::pair<int, QString>, ShapedLine> shaped_;
 };
 
 } // namespace reports

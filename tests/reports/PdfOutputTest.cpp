@@ -65,6 +65,30 @@ TEST(PdfOutput, PersianTextIsShapedAndReadsBackInLogicalOrder) {
     EXPECT_TRUE(PdfProbe::Text(pdf).contains(reports::ValueText::PersianDigits("12")));
 }
 
+TEST(PdfOutput, ALineTooLongForItsBoxIsCutAndAWrappedTextWraps) {
+    testsupport::TempFolder folder;
+    const QString pdf = folder.File(QStringLiteral("long.pdf"));
+    reports::PdfOutput::Write(
+        Document({},
+                 QStringLiteral("<summary height=\"40\">"
+                                "<text width=\"30\" height=\"8\">cut here: alpha beta gamma"
+                                "</text>"
+                                "<text y=\"10\" width=\"30\" height=\"30\" wrap=\"true\" "
+                                "valign=\"top\">wrapped here: delta epsilon zeta</text>"
+                                "</summary>"),
+                 0),
+        pdf);
+    const QStringList lines = PdfProbe::Lines(pdf);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("cut"))) << lines.join(u'|').toStdString();
+    // The ellipsis comes back as three full stops: NFKC folds it.
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("..."))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(PdfProbe::Text(pdf).contains(QStringLiteral("gamma")));
+    EXPECT_GE(lines.size(), 3) << lines.join(u'|').toStdString(); // the wrapped text's lines
+    EXPECT_TRUE(lines.join(u' ').contains(QStringLiteral("delta epsilon zeta")))
+        << lines.join(u'|').toStdString();
+}
+
 TEST(PdfOutput, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {
     testsupport::TempFolder folder;
     const QString pdf = folder.File(QStringLiteral("missing-folder/out.pdf"));
