@@ -1,5 +1,6 @@
 #include "report/Unit5.h"
 
+#include "data/StudentLookup.h"
 #include "reports/ReportConfig.h"
 
 #include <QDir>
@@ -41,7 +42,9 @@ TForm5::TForm5()
     Table4->Open();
 }
 
-void TForm5::ComboBox1Change(vcl::TObject* /*Sender*/) {}
+void TForm5::ComboBox1Change(vcl::TObject* /*Sender*/) {
+    data::StudentLookup::LoadFirstNames(*Table1, *ComboBox1, *ComboBox2);
+}
 
 void TForm5::Button1Click(vcl::TObject* /*Sender*/) {}
 
