@@ -128,4 +128,15 @@ void TTable::Post() {
     // The component stays on the row it was on; the next scan goes back to the first row.
 }
 
+void TTable::EmptyTable() {
+    // A closed component reaches the file only for the deletion, and stays closed.
+    const std::shared_ptr<TableFile> file = Active() ? file_ : TableFile::Acquire(tableName_);
+    if (file->ReadOnly())
+        throw EngineError::Dataset(name_, QStringLiteral("Cannot modify a read-only dataset"));
+    DropPendingRow();
+    file->DeleteAll();
+    if (Active())
+        First();
+}
+
 } // namespace db

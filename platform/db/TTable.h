@@ -16,7 +16,8 @@ class Snapshot;
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert };
 
 // The table component: a named cursor over one table file in the working directory. It reads a
-// table from its first row to its end and appends rows; it never changes or deletes one.
+// table from its first row to its end and appends rows; it never changes a row, and deletes rows
+// only all at once, by emptying the table.
 class TTable {
 public:
     explicit TTable(QString name, QString tableName = {});
@@ -48,6 +49,11 @@ public:
     void Append();
     void SetFieldValue(QStringView fieldName, const Value& value);
     void Post();
+
+    // Deletes every row of the table file, whether the component is open or closed; the component
+    // keeps its state, an open one standing at the end of the now empty table. A row being appended
+    // is dropped. A read-only file raises "Cannot modify a read-only dataset".
+    void EmptyTable();
 
     // The fields of the open table, in column order.
     const QList<FieldDef>& Fields() const;

@@ -84,8 +84,8 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     const QString key = info.canonicalFilePath();
     // Kept only while the file on disk is the one we read: replaced, rewritten by other means or
     // with other permissions, it is opened afresh (commits of other programs show in data_version).
-    if (auto open = OpenFiles().value(key); open && open->signature_ == FileSignature::Of(path) &&
-                                            open->readOnly_ == !Writable(path))
+    if (auto open = OpenFiles().value(key);
+        open && open->signature_ == FileSignature::Of(path) && open->readOnly_ == !Writable(path))
         return open;
     OpenFiles().remove(key);
     std::shared_ptr<TableFile> file(new TableFile(path, fileName));
@@ -105,6 +105,7 @@ TableFile::~TableFile() {
     // Statements go before the connection they belong to.
     select_ = {};
     insert_ = {};
+    deleteAll_ = {};
     readBack_ = {};
     dataVersion_ = {};
 }
@@ -195,6 +196,7 @@ void TableFile::ReadSchema() {
         insert_ = SqliteStatement(db_.get(),
                                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(table, columns.join(u", "), parameters.join(u", ")));
+        deleteAll_ = SqliteStatement(db_.get(), QStringLiteral("DELETE FROM %1").arg(table));
         if (!keyed_)
             readBack_ =
                 SqliteStatement(db_.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
@@ -238,27 +240,31 @@ std::shared_ptr<Snapshot> TableFile::Rows() {
     return snapshot_;
 }
 
-void TableFile::Insert(const QList<Value>& row) {
-    // One INSERT in one transaction: a row is stored whole or not at all.
+void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading) {
     int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        for (int i = 0; i < row.size(); ++i)
-            insert_.Bind(i + 1, row[i]);
-        rc = insert_.Step();
+        rc = statement.Step();
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        insert_.Reset();
+        statement.Reset();
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        rtl::Exception failure = EngineError::Make({QStringLiteral("The row could not be stored."),
-                                                    QString::fromUtf8(sqlite3_errmsg(db_.get())),
-                                                    TableFileFromPath(path_)});
+        rtl::Exception failure =
+            EngineError::Make({failureHeading, QString::fromUtf8(sqlite3_errmsg(db_.get())),
+                               TableFileFromPath(path_)});
         if (!sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;
     }
     signature_ = FileSignature::Of(path_);
+}
+
+void TableFile::Insert(const QList<Value>& row) {
+    // One INSERT in one transaction: a row is stored whole or not at all.
+    for (int i = 0; i < row.size(); ++i)
+        insert_.Bind(i + 1, row[i]);
+    Commit(insert_, QStringLiteral("The row could not be stored."));
     // Our own commit leaves data_version as it was, so the snapshot must follow by itself: the row
     // is read back as stored, with the column's affinity applied. A keyed table rereads in key
     // order.
@@ -276,6 +282,13 @@ void TableFile::Insert(const QList<Value>& row) {
         snapshot_.reset();
     }
     readBack_.Reset();
+}
+
+void TableFile::DeleteAll() {
+    Commit(deleteAll_, QStringLiteral("The rows could not be deleted."));
+    // As for an insert, data_version does not tell of our own commit. Components still reading the
+    // old snapshot keep it until their next first row.
+    snapshot_ = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));
 }
 
 } // namespace db

@@ -34,6 +34,8 @@ public:
     std::shared_ptr<Snapshot> Rows();
     // Stores one row in one transaction; the snapshot follows.
     void Insert(const QList<Value>& row);
+    // Deletes every row in one transaction; the snapshot becomes empty.
+    void DeleteAll();
 
 private:
     // What tells that the file on disk is still the one whose rows we hold.
@@ -50,6 +52,9 @@ private:
     void Reload();
     std::int64_t DataVersion();
     rtl::Exception Failure(int code) const;
+    // Runs a statement in a transaction of its own; a failure rolls it back and raises the
+    // engine's message headed by the given line.
+    void Commit(SqliteStatement& statement, const QString& failureHeading);
 
     QString path_;
     QString fileName_;
@@ -61,6 +66,7 @@ private:
     QList<FieldDef> fields_;
     SqliteStatement select_;
     SqliteStatement insert_;
+    SqliteStatement deleteAll_;
     SqliteStatement readBack_;
     SqliteStatement dataVersion_;
     std::shared_ptr<Snapshot> snapshot_;

@@ -149,6 +149,39 @@ TEST_F(TTableTest, APendingRowIsDroppedByCloseAndByGoingToTheFirstRow) {
             .isEmpty());
 }
 
+TEST_F(TTableTest, EmptyingATableDeletesEveryRowForEveryComponentOnTheFile) {
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open component" : "closed component");
+        db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+        db::TTable reader(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
+        db::TTable t(QStringLiteral("Table4"), QStringLiteral("stdata.db"));
+        AddStudent(writer, QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("One"));
+        AddStudent(writer, QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("Two"));
+        reader.Open();
+        reader.Next(); // holds the rows as they were, and a row of them
+        if (open) {
+            t.Open();
+            t.Append();
+            t.SetFieldValue(u"code", Value(99)); // being appended: dropped, never stored
+        }
+
+        t.EmptyTable();
+
+        EXPECT_EQ(t.Active(), open);
+        EXPECT_EQ(t.State(), open ? db::TDataSetState::dsBrowse : db::TDataSetState::dsInactive);
+        EXPECT_TRUE(t.Eof());
+        EXPECT_TRUE(
+            TableFixture::Query(QStringLiteral("stdata.db"), QStringLiteral("SELECT * FROM stdata"))
+                .isEmpty());
+        EXPECT_EQ(LastNames(reader), QStringList());
+        // The table goes on growing from empty, and every component sees it.
+        AddStudent(writer, QStringLiteral("3"), QStringLiteral("c"), QStringLiteral("Three"));
+        EXPECT_EQ(LastNames(reader), QStringList{QStringLiteral("Three")});
+        EXPECT_EQ(LastNames(t), QStringList{QStringLiteral("Three")});
+        t.EmptyTable();
+    }
+}
+
 TEST_F(TTableTest, AKeyedTableScansInKeyOrderAndRefusesARepeatedKeyAtPost) {
     TableFixture::Exec(
         QStringLiteral("keyed.db"),

@@ -115,6 +115,29 @@ TEST_F(TableFileFault, AReadOnlyFileOrFolderOpensForReadingAndTheAppendFails) {
     }
 }
 
+TEST_F(TableFileFault, EmptyingAReadOnlyTableIsRefusedAndKeepsItsRows) {
+    TableFixture::Insert(
+        QStringLiteral("show.db"), QStringLiteral("show"),
+        {{Value(1), Value(u"a"), Value(u"A"), Value(), Value(), Value(), Value()}});
+    ASSERT_EQ(chmod("show.db", 0444), 0);
+    for (const bool open : {false, true}) {
+        db::TTable t(QStringLiteral("Table4"), QStringLiteral("show.db"));
+        if (open)
+            t.Open();
+        EXPECT_EQ(ErrorOf([&] { t.EmptyTable(); }),
+                  QStringLiteral("Table4: Cannot modify a read-only dataset"));
+        EXPECT_EQ(t.Active(), open);
+        t.Open();
+        t.First();
+        EXPECT_EQ(t.FieldValue(u"code"), Value(1));
+    }
+    chmod("show.db", 0644);
+    EXPECT_EQ(
+        TableFixture::Query(QStringLiteral("show.db"), QStringLiteral("SELECT code FROM show"))
+            .size(),
+        1);
+}
+
 TEST_F(TableFileFault, AFileLockedByAnotherProgramGivesTheLockErrorAndChangesNothing) {
     // Another process holds a write transaction past our busy timeout.
     QProcess holder;
