@@ -1,10 +1,44 @@
 #include "selection/Unit4.h"
 
+#include "data/Scan.h"
+#include "data/StudentLookup.h"
+#include "data/Variants.h"
+#include "rtl/IntegerText.h"
+#include "vcl/TApplication.h"
+
 TForm4* Form4 = nullptr;
 
 std::array<std::int32_t, 12> SelectedCodes{};
 std::int32_t SelectedCount = 0;
 std::int32_t DuplicateFound = 0;
+
+namespace {
+
+const QString AlreadyChosen = QStringLiteral("! اين درس انتخاب شدده است");
+const QString OverTheCeiling = QStringLiteral("بيشتر از حد نصاب است");
+const QString SelectionFull = QStringLiteral("! بيش از 12 درس نمي توان انتخاب کرد");
+const QString NoSuchCourse = QStringLiteral("!چنين درسي در بانک دروس وجود ندارد");
+const QString NameMissing = QStringLiteral("لطفا نام و نام خانوادگي دانشجو را انتخواب کنيد");
+const QString NoSuchStudent = QStringLiteral("! دانشجويي با اين نام و نام خانوادگي پيدا نشد");
+
+constexpr std::int64_t MaxUnits = 20;
+
+// A chosen course as the list shows it: its stored name, twelve spaces, its own units.
+QString ListLine(const QString& name, std::int32_t units) {
+    return name + QString(12, u' ') + QString::number(units) + QStringLiteral("    واحد");
+}
+
+// One row of the selection table, with an open, append, post and close of its own.
+void StoreSelectionRow(db::TTable& selection, std::int32_t student, std::int32_t course) {
+    selection.Open();
+    selection.Append();
+    selection.SetFieldValue(u"stcode", db::Value(student));
+    selection.SetFieldValue(u"bcode", db::Value(course));
+    selection.Post();
+    selection.Close();
+}
+
+} // namespace
 
 TForm4::TForm4()
     : vcl::TForm(vcl::TFormProps(QStringLiteral("Form4"))
@@ -38,10 +72,71 @@ TForm4::TForm4()
     Table3->Open();
 }
 
-void TForm4::Button1Click(vcl::TObject* /*Sender*/) {}
+void TForm4::Button1Click(vcl::TObject* /*Sender*/) {
+    Close();
+    vcl::Application->MainForm()->Show();
+    ComboBox1->Clear();
+    ComboBox2->Clear();
+    ComboBox3->Clear();
+    ListBox1->Clear();
+    Edit1->SetText(QString());
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
+}
 
-void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {}
+void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
+    bool matched = false;
+    DuplicateFound = 0; // once per add: a refusal as already chosen holds for every later row
+    data::Walk(*Table2, [&] {
+        if (!data::VarEquals(Table2->FieldValue(u"name"), ComboBox3->Text()))
+            return;
+        matched = true;
+        const std::int32_t units = data::VarToInt(Table2->FieldValue(u"vahed"));
+        // Empty slots hold 0 too, so a course of code 0 always counts as chosen.
+        for (const std::int32_t chosen : SelectedCodes)
+            if (data::VarEquals(Table2->FieldValue(u"code"), chosen))
+                DuplicateFound = 1;
+        if (DuplicateFound == 1) {
+            vcl::ShowMessage(AlreadyChosen);
+            return;
+        }
+        const std::int64_t total = std::int64_t{units} + rtl::IntegerText::StrToInt(Edit1->Text());
+        if (total > MaxUnits) {
+            vcl::ShowMessage(OverTheCeiling);
+            return;
+        }
+        if (SelectedCount == static_cast<std::int32_t>(SelectedCodes.size())) {
+            vcl::ShowMessage(SelectionFull);
+            return;
+        }
+        ++SelectedCount;
+        SelectedCodes[static_cast<std::size_t>(SelectedCount - 1)] =
+            data::VarToInt(Table2->FieldValue(u"code"));
+        Edit1->SetText(QString::number(total));
+        ListBox1->AddItem(ListLine(data::VarToStr(Table2->FieldValue(u"name")), units));
+    });
+    Table2->Close();
+    if (!matched)
+        vcl::ShowMessage(NoSuchCourse);
+}
 
-void TForm4::ComboBox1Change(vcl::TObject* /*Sender*/) {}
+void TForm4::ComboBox1Change(vcl::TObject* /*Sender*/) {
+    data::StudentLookup::LoadFirstNames(*Table1, *ComboBox1, *ComboBox2);
+}
 
-void TForm4::Button2Click(vcl::TObject* /*Sender*/) {}
+void TForm4::Button2Click(vcl::TObject* /*Sender*/) {
+    if (ComboBox1->Text().isEmpty() || ComboBox2->Text().isEmpty()) {
+        vcl::ShowMessage(NameMissing);
+        return;
+    }
+    const std::int32_t student = data::StudentLookup::ResolveCode(*Table1, *ComboBox1, *ComboBox2);
+    // Storing under code 0 would give the operator's work to nobody: keep it for a correction.
+    if (student == 0) {
+        vcl::ShowMessage(NoSuchStudent);
+        return;
+    }
+    for (const std::int32_t course : SelectedCodes)
+        if (course > 0)
+            StoreSelectionRow(*Table3, student, course);
+    Button1->Click();
+}
