@@ -1,6 +1,16 @@
 #include "catalogue/Unit2.h"
 
+#include "catalogue/Registration.h"
+#include "vcl/TApplication.h"
+
 TForm2* Form2 = nullptr;
+
+namespace {
+
+const QString IncompleteMessage = QStringLiteral("!!لطفا اطلاعات را کامل کنيد");
+const QString CodeTakenMessage = QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است");
+
+} // namespace
 
 TForm2::TForm2()
     : vcl::TForm(vcl::TFormProps(QStringLiteral("Form2"))
@@ -31,6 +41,28 @@ TForm2::TForm2()
     Table1->Open();
 }
 
-void TForm2::Button1Click(vcl::TObject* /*Sender*/) {}
+void TForm2::Button1Click(vcl::TObject* /*Sender*/) {
+    Close();
+    vcl::Application->MainForm()->Show();
+    Edit1->Clear();
+    Edit2->Clear();
+    Edit3->Clear();
+    Edit4->Clear();
+    Edit5->Clear();
+}
 
-void TForm2::Button2Click(vcl::TObject* /*Sender*/) {}
+void TForm2::Button2Click(vcl::TObject* /*Sender*/) {
+    using catalogue::Registration;
+    if (!Registration::Complete({Edit1, Edit2, Edit3, Edit4, Edit5})) {
+        vcl::ShowMessage(IncompleteMessage);
+        return;
+    }
+    if (Registration::CodeTaken(*Table1, *Edit1, CodeTakenMessage))
+        return;
+    Registration::Store(*Table1, {{QStringLiteral("code"), Edit1},
+                                  {QStringLiteral("fname"), Edit2},
+                                  {QStringLiteral("lname"), Edit3},
+                                  {QStringLiteral("entered"), Edit4},
+                                  {QStringLiteral("nidnumber"), Edit5}});
+    Button1->Click();
+}

@@ -1,6 +1,16 @@
 #include "catalogue/Unit3.h"
 
+#include "catalogue/Registration.h"
+#include "vcl/TApplication.h"
+
 TForm3* Form3 = nullptr;
+
+namespace {
+
+const QString IncompleteMessage = QStringLiteral("!! لطفااطلاعات را کامل کنيد");
+const QString CodeTakenMessage = QStringLiteral("!! درسي با اين کد قبلا ثبت شده است");
+
+} // namespace
 
 TForm3::TForm3()
     : vcl::TForm(vcl::TFormProps(QStringLiteral("Form3"))
@@ -26,6 +36,24 @@ TForm3::TForm3()
     Table1->Open();
 }
 
-void TForm3::Button1Click(vcl::TObject* /*Sender*/) {}
+void TForm3::Button1Click(vcl::TObject* /*Sender*/) {
+    Close();
+    vcl::Application->MainForm()->Show();
+    Edit1->Clear();
+    Edit2->Clear();
+    Edit3->Clear();
+}
 
-void TForm3::Button2Click(vcl::TObject* /*Sender*/) {}
+void TForm3::Button2Click(vcl::TObject* /*Sender*/) {
+    using catalogue::Registration;
+    if (!Registration::Complete({Edit1, Edit2, Edit3})) {
+        vcl::ShowMessage(IncompleteMessage);
+        return;
+    }
+    if (Registration::CodeTaken(*Table1, *Edit1, CodeTakenMessage))
+        return;
+    Registration::Store(*Table1, {{QStringLiteral("code"), Edit1},
+                                  {QStringLiteral("name"), Edit2},
+                                  {QStringLiteral("vahed"), Edit3}});
+    Button1->Click();
+}
