@@ -1,0 +1,56 @@
+#include "ProgramRun.h"
+
+#include "app/Project1.h"
+#include "app/Unit1.h"
+#include "catalogue/Unit2.h"
+#include "catalogue/Unit3.h"
+#include "report/Unit5.h"
+#include "selection/Unit4.h"
+#include "support/TableFixture.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+ShownWindows::ShownWindows() {
+    qApp->installEventFilter(this);
+}
+
+ShownWindows::~ShownWindows() {
+    qApp->removeEventFilter(this);
+}
+
+bool ShownWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show)
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            names << widget->objectName();
+    return false;
+}
+
+QList<vcl::TForm*> TheFiveWindows() {
+    return {Form1, Form2, Form3, Form4, Form5};
+}
+
+ProgramRun::ProgramRun() {
+    testsupport::TableFixture::CreateDefaultTables();
+    // The selection lives for the run of a process; each run here starts as a fresh program.
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
+    DuplicateFound = 0;
+}
+
+int ProgramRun::Start(const std::function<void()>& whileRunning) {
+    // Owned here, so that it cannot fire in a later run when start-up fails before its loop.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (whileRunning)
+            whileRunning();
+        if (Form1 != nullptr && Form1->isVisible())
+            QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+    });
+    timer.start(0);
+    return RunProject1({.dialogs = &boxes, .exeName = QStringLiteral("/opt/unit/Project1")});
+}
