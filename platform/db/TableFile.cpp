@@ -41,13 +41,18 @@ QString TableFileFromPath(const QString& path) {
 
 // Writable for us, and marked writable at all: an administrator's account ignores the marks, yet a
 // file or folder that its owner made read-only stays read-only for the program.
-bool Writable(const QString& path) {
+bool MarkedWritable(const QString& path) {
     const QByteArray local = path.toLocal8Bit();
     struct stat st {};
     if (::stat(local.constData(), &st) != 0)
         return false;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
            ::access(local.constData(), W_OK) == 0;
+}
+
+// A table file in a read-only folder is read-only too: a commit makes its journal beside it.
+bool Writable(const QString& path) {
+    return MarkedWritable(path) && MarkedWritable(QFileInfo(path).absolutePath());
 }
 
 // A Paradox table starts with its record size, header size and a file type of 0 to 8, with a

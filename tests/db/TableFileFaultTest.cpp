@@ -97,9 +97,15 @@ TEST_F(TableFileFault, AReadOnlyFileOrFolderOpensForReadingAndTheAppendFails) {
     TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                          {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
     // Root may write anything; the engine must still go by the file's and folder's permissions.
-    for (const bool folderToo : {false, true}) {
-        ASSERT_EQ(chmod("stdata.db", 0444), 0);
-        if (folderToo) {
+    const struct {
+        bool file, folder;
+    } marks[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.file ? (m.folder ? "file and folder" : "file") : "folder");
+        if (m.file) {
+            ASSERT_EQ(chmod("stdata.db", 0444), 0);
+        }
+        if (m.folder) {
             ASSERT_EQ(chmod(".", 0555), 0);
         }
         db::TTable t(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
