@@ -131,10 +131,7 @@ TEST_F(TheAdd, AcceptsOrRefusesEachMatchingCourse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectedCodes.fill(0);
-        SelectedCount = 0;
-        for (const std::int32_t code : c.chosen)
-            SelectedCodes.at(static_cast<std::size_t>(SelectedCount++)) = code;
+        Choose(c.chosen);
         Form4->ListBox1->Clear();
         Form4->ListBox1->AddItem(QStringLiteral("earlier line"));
         Form4->Edit1->SetText(c.total);
@@ -157,8 +154,6 @@ TEST_F(TheAdd, ATotalThatIsNoWholeNumberStopsTheAddAndChangesNothing) {
     for (const QString& total : {QString(), QStringLiteral("abc"), QStringLiteral("2.5"),
                                  QStringLiteral(" 3 "), QStringLiteral("2147483648")}) {
         SCOPED_TRACE(total.toStdString());
-        SelectedCodes.fill(0);
-        SelectedCount = 0;
         Choose({5});
         Form4->ListBox1->Clear();
         Form4->Edit1->SetText(total);

@@ -34,7 +34,9 @@ void SelectionWindow::Courses(const Rows& rows) {
     TableFixture::Insert(QStringLiteral("bdata.db"), QStringLiteral("bdata"), rows);
 }
 
-void SelectionWindow::Choose(std::initializer_list<std::int32_t> codes) {
+void SelectionWindow::Choose(const std::vector<std::int32_t>& codes) {
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
     for (const std::int32_t code : codes)
         SelectedCodes.at(static_cast<std::size_t>(SelectedCount++)) = code;
 }

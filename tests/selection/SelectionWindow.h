@@ -9,7 +9,6 @@
 #include <QString>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <vector>
 
 using Rows = QList<QList<db::Value>>;
@@ -25,8 +24,8 @@ protected:
     static void Students(const Rows& rows);
     static void Courses(const Rows& rows);
 
-    // Puts codes into the selection as accepted courses, without lines or total.
-    static void Choose(std::initializer_list<std::int32_t> codes);
+    // Makes the selection hold these codes as accepted courses, without lines or total.
+    static void Choose(const std::vector<std::int32_t>& codes);
     // The filled slots, and a check that every slot above them is empty.
     static std::vector<std::int32_t> Chosen();
     // The operator's add: the course name typed, the add button clicked.
