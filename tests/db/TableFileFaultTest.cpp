@@ -81,13 +81,10 @@ TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfThe
 }
 
 TEST_F(TableFileFault, AParadoxTableNamesTheImportCommand) {
-    QByteArray header(2048, '\0');
-    header[0] = 0x20; // record size 32
-    header[2] = 0x00; // header size 0x0800
-    header[3] = 0x08;
-    header[4] = 0x02; // unkeyed table
-    header[5] = 0x02; // 2 KiB blocks
-    WriteBytes(QStringLiteral("stdata.db"), header);
+    // An old office's table where a table file is expected.
+    QFile::remove(QStringLiteral("stdata.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/fixtures/paradox/office/stdata.db"),
+                            QStringLiteral("stdata.db")));
     const QString error = OpenError(QStringLiteral("stdata.db"));
     EXPECT_TRUE(error.contains(u"Paradox")) << error.toStdString();
     EXPECT_TRUE(error.contains(u"tabletool import")) << error.toStdString();
