@@ -1,7 +1,9 @@
 #include "report/Unit5.h"
 
 #include "data/StudentLookup.h"
+#include "report/ReportRows.h"
 #include "reports/ReportConfig.h"
+#include "vcl/TApplication.h"
 
 #include <QDir>
 
@@ -46,6 +48,18 @@ void TForm5::ComboBox1Change(vcl::TObject* /*Sender*/) {
     data::StudentLookup::LoadFirstNames(*Table1, *ComboBox1, *ComboBox2);
 }
 
-void TForm5::Button1Click(vcl::TObject* /*Sender*/) {}
+void TForm5::Button1Click(vcl::TObject* /*Sender*/) {
+    Close();
+    vcl::Application->MainForm()->Show();
+}
 
-void TForm5::Button2Click(vcl::TObject* /*Sender*/) {}
+void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
+    if (ComboBox1->Text().isEmpty() || ComboBox2->Text().isEmpty())
+        // The report still runs, over whatever the report table holds.
+        vcl::ShowMessage(QStringLiteral("! لطفا اطلاعات را کامل کنيد"));
+    else
+        ReportRows(*Table1, *Table2, *Table3, *Table4).Prepare(*ComboBox1, *ComboBox2);
+    RvProject1->Open();
+    RvProject1->Execute();
+    Button1->Click();
+}

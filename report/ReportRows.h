@@ -1,0 +1,34 @@
+#pragma once
+
+#include "db/TTable.h"
+
+#include <QList>
+#include <cstdint>
+
+namespace vcl {
+class TComboBox;
+}
+
+// The rows of one student's report, made in the report table from the student table, the
+// selection table and the course table of the report window.
+class ReportRows {
+public:
+    ReportRows(db::TTable& students, db::TTable& courses, db::TTable& selection,
+               db::TTable& report);
+
+    // Empties the report table, then appends one row for each course of the student that the two
+    // name boxes name: in the order of the student's selection rows, and within one selection row
+    // in course-table order. A student that no row names gives the rows of student code 0.
+    // An error of the table layer ends the preparation where it stands.
+    void Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& firstNames);
+
+    // The "bcode" of every selection row whose "stcode" is the student's code, in table order,
+    // however many there are.
+    QList<std::int32_t> StudentCourseCodes(std::int32_t studentCode);
+
+private:
+    db::TTable& students_;
+    db::TTable& courses_;
+    db::TTable& selection_;
+    db::TTable& report_;
+};

@@ -1,0 +1,316 @@
+#include "report/Unit5.h"
+#include "reports/PdfProbe.h"
+#include "reports/TRvOutputDialog.h"
+#include "reports/ValueText.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+#include "vcl/RecordingDialogService.h"
+#include "vcl/TApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using db::Value;
+using reports::TReportDest;
+using reportstest::PdfProbe;
+using testsupport::TableFixture;
+using Rows = QList<QList<Value>>;
+using Box = vcl::DialogService::Box;
+
+QString Fa(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+const QString IncompleteMessage = QStringLiteral("! لطفا اطلاعات را کامل کنيد");
+
+// Stands in for the program's main window, which back shows.
+class MainWindow : public vcl::TForm {
+public:
+    MainWindow() : vcl::TForm(vcl::TFormProps(QStringLiteral("Form1"))) {}
+};
+
+// A run of the program with the main window and the report window over fresh tables and a copy
+// of the default report project; every box and modal dialog goes to the test.
+class ReportWindow : public testing::Test {
+protected:
+    ReportWindow() {
+        TableFixture::CreateDefaultTables();
+        QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
+        TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                             {{9512001, Fa("مريم"), Fa("احمدي"), 1398, 1234567},
+                              {9512002, Fa("علي"), Fa("رضايي"), 1399, 7654321}});
+        TableFixture::Insert(QStringLiteral("bdata.db"), QStringLiteral("bdata"),
+                             {{11, Fa("رياضي عمومي"), 3},
+                              {12, Fa("فيزيک پايه"), 4},
+                              {13, Fa("زبان فارسي"), 2},
+                              {14, Fa("آمار"), 3}});
+        TableFixture::Insert(QStringLiteral("vahed.db"), QStringLiteral("vahed"),
+                             {{9512001, 11}, {9512002, 14}, {9512001, 12}, {9512001, 13}});
+    }
+    ~ReportWindow() override { StopProgram(); }
+
+    QString ProjectFile() const { return folder.File(QStringLiteral("rav1.rav")); }
+
+    // Makes the two windows as start-up does, the report window's tables opened as it is made.
+    void StartProgram() {
+        application = std::make_unique<vcl::TApplication>();
+        application->UseDialogs(dialogs);
+        application->CreateForm(mainWindow);
+        application->CreateForm(Form5);
+        Form5->RvProject1->SetProjectFile(ProjectFile());
+        Form5->Show();
+    }
+    void StopProgram() { application.reset(); }
+
+    // The operator names a student and presses confirm.
+    void Confirm(const QString& last, const QString& first) {
+        Form5->ComboBox1->SetText(last);
+        Form5->ComboBox2->SetText(first);
+        Form5->Button2->click();
+    }
+
+    // Answers the output-options dialog with the file destination and this file.
+    void ChooseFile(const QString& pdf) {
+        dialogs.OnExec = [pdf](QDialog& dialog) {
+            auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
+            if (options == nullptr)
+                return int(QDialog::Rejected);
+            options->SetDestination(TReportDest::rdFile);
+            options->SetFileName(pdf);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    QStringList PdfFiles() const {
+        return QDir(folder.Path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    }
+    static Rows ReportTable() {
+        return TableFixture::Query(QStringLiteral("show.db"),
+                                   QStringLiteral("SELECT code, bname FROM show ORDER BY rowid"));
+    }
+    // Back ran: the report window hidden, the main window shown.
+    bool WentBack() const { return !Form5->isVisible() && mainWindow->isVisible(); }
+
+    testsupport::TempFolder folder;
+    vcl::RecordingDialogService dialogs;
+    std::unique_ptr<vcl::TApplication> application;
+    MainWindow* mainWindow = nullptr;
+};
+
+TEST_F(ReportWindow, BackHidesTheWindowShowsTheMainWindowAndClearsNothing) {
+    StartProgram();
+    Form5->ComboBox1->AddItem(Fa("احمدي"));
+    Form5->ComboBox1->SetText(Fa("احمدي"));
+    Form5->ComboBox2->SetText(Fa("مريم"));
+    Form5->Button1->click();
+    EXPECT_TRUE(WentBack());
+    EXPECT_EQ(Form5->ComboBox1->Items(), QStringList{Fa("احمدي")});
+    EXPECT_EQ(Form5->ComboBox2->Text(), Fa("مريم"));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ReportWindow, TheFileDestinationWritesTheReportOfTheNamedStudentOnly) {
+    StartProgram();
+    const struct {
+        const char *last, *first, *pdf;
+        QStringList present, absent;
+        const char* total;
+    } cases[] = {
+        {"احمدي",
+         "مريم",
+         "first.pdf",
+         {Fa("مريم احمدي"), Fa("رياضي عمومي"), Fa("فيزيک پايه"), Fa("زبان فارسي")},
+         {Fa("رضايي"), Fa("آمار")},
+         "9"},
+        // The report of the first student is not in the second one's.
+        {"رضايي",
+         "علي",
+         "second.pdf",
+         {Fa("علي رضايي"), Fa("آمار")},
+         {Fa("احمدي"), Fa("رياضي عمومي")},
+         "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        dialogs.Clear();
+        Form5->Show();
+        const QString pdf = folder.File(QString::fromLatin1(c.pdf));
+        ChooseFile(pdf);
+        Confirm(Fa(c.last), Fa(c.first));
+
+        EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("Output Options")});
+        EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(WentBack());
+        ASSERT_EQ(PdfProbe::Pages(pdf), 1);
+        const QString text = PdfProbe::Text(pdf);
+        for (const QString& expected : c.present)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                                 << text.toStdString();
+        for (const QString& unexpected : c.absent)
+            EXPECT_FALSE(text.contains(unexpected)) << unexpected.toStdString();
+        // The total of the student's units, on a line of its own, in Persian digits.
+        EXPECT_TRUE(PdfProbe::Lines(pdf).contains(
+            reports::ValueText::PersianDigits(QString::fromLatin1(c.total))))
+            << text.toStdString();
+    }
+}
+
+TEST_F(ReportWindow, AnEmptyNameGivesOneMessageThenTheReportOfWhatTheTableHolds) {
+    StartProgram();
+    const Rows earlier = {{9512002, Fa("آمار")}};
+    const struct {
+        const char16_t *last, *first;
+        bool message;
+    } cases[] = {
+        {u"", u"", true},
+        {u"احمدي", u"", true},
+        {u"", u"مريم", true},
+        {u" ", u" ", false}, // blanks are text: prepared, for no student
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.last).toStdString() + "|" +
+                     QString::fromUtf16(c.first).toStdString());
+        TableFixture::Exec(QStringLiteral("show.db"), QStringLiteral("DELETE FROM show"));
+        TableFixture::Insert(QStringLiteral("show.db"), QStringLiteral("show"),
+                             {{9512002, Fa("علي"), Fa("رضايي"), 7654321, 1399, Fa("آمار"), 3}});
+        dialogs.Clear();
+        dialogs.OnExec = [](QDialog&) { return int(QDialog::Rejected); };
+        Form5->Show();
+        mainWindow->hide();
+
+        Confirm(QString::fromUtf16(c.last), QString::fromUtf16(c.first));
+
+        EXPECT_EQ(dialogs.Texts(), c.message ? QStringList{IncompleteMessage} : QStringList{});
+        if (c.message) {
+            EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Message);
+        }
+        EXPECT_EQ(ReportTable(), c.message ? earlier : Rows{});
+        EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("Output Options")});
+        // Cancelled: nothing written, and back all the same.
+        EXPECT_TRUE(PdfFiles().isEmpty());
+        EXPECT_TRUE(WentBack());
+    }
+}
+
+TEST_F(ReportWindow, CancellingTheOutputOptionsWritesNothingAndGoesBack) {
+    StartProgram();
+    dialogs.OnExec = [](QDialog& dialog) {
+        // Even with a file named, cancelling produces nothing.
+        if (auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog)) {
+            options->SetDestination(TReportDest::rdFile);
+            options->SetFileName(QDir::current().filePath(QStringLiteral("report.pdf")));
+        }
+        return int(QDialog::Rejected);
+    };
+    Confirm(Fa("احمدي"), Fa("مريم"));
+    EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("Output Options")});
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_TRUE(PdfFiles().isEmpty());
+    EXPECT_TRUE(WentBack());
+    EXPECT_EQ(ReportTable().size(), 3); // prepared all the same
+}
+
+TEST_F(ReportWindow, AMissingProjectFileLeavesTheWindowOpenUntilTheFileIsBack) {
+    StartProgram();
+    ASSERT_TRUE(QFile::remove(ProjectFile()));
+    ChooseFile(folder.File(QStringLiteral("report.pdf")));
+    const QString missing =
+        QStringLiteral("The following reporting project does not exist:\r\"%1\"")
+            .arg(ProjectFile());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        dialogs.Clear();
+        Confirm(Fa("احمدي"), Fa("مريم"));
+        // No full stop after the closing quote.
+        ASSERT_EQ(dialogs.Boxes().size(), 1u);
+        EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Error);
+        EXPECT_EQ(dialogs.Boxes()[0].text, missing);
+        EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+        EXPECT_TRUE(Form5->isVisible());
+        EXPECT_FALSE(mainWindow->isVisible());
+        EXPECT_EQ(ReportTable(), (Rows{{9512001, Fa("رياضي عمومي")},
+                                       {9512001, Fa("فيزيک پايه")},
+                                       {9512001, Fa("زبان فارسي")}}));
+    }
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile()));
+    dialogs.Clear();
+    Confirm(Fa("احمدي"), Fa("مريم"));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(PdfFiles(), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_TRUE(WentBack());
+}
+
+TEST_F(ReportWindow, AnErrorWhileTheRowsArePreparedStopsTheConfirmBeforeTheReport) {
+    const struct {
+        const char* name;
+        const char* courses; // the course table as the program finds it
+        QString error;
+        Rows left; // in the report table
+    } cases[] = {
+        {"a field that the course table lacks",
+         "CREATE TABLE bdata (code INTEGER, name VARCHAR(60));"
+         "INSERT INTO bdata VALUES (11, 'Math'), (12, 'Physics');",
+         QStringLiteral("Table2: Field 'vahed' not found."),
+         {}},
+        {"the second course's units are no number",
+         "CREATE TABLE bdata (code INTEGER, name VARCHAR(60), vahed INTEGER);"
+         "INSERT INTO bdata VALUES (11, 'Math', 3), (12, 'Physics', 'three');",
+         QStringLiteral("Invalid value for field 'bvahed'"),
+         {{9512001, u"Math"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture::Exec(QStringLiteral("bdata.db"),
+                           QStringLiteral("DROP TABLE bdata;") + QString::fromLatin1(c.courses));
+        StartProgram();
+        ChooseFile(folder.File(QStringLiteral("report.pdf")));
+        dialogs.Clear();
+
+        Confirm(Fa("احمدي"), Fa("مريم"));
+
+        EXPECT_EQ(dialogs.Texts(), QStringList{c.error});
+        EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+        EXPECT_TRUE(PdfFiles().isEmpty());
+        EXPECT_TRUE(Form5->isVisible());
+        EXPECT_FALSE(mainWindow->isVisible());
+        EXPECT_EQ(ReportTable(), c.left);
+        StopProgram();
+    }
+}
+
+TEST_F(ReportWindow, TheProjectFileIsReadOncePerRunOfTheProgram) {
+    const QString changed = QStringLiteral(
+        "<project active=\"Changed\"><report name=\"Changed\">"
+        "<data connection=\"RvTableConnection1\"/>"
+        "<detail height=\"8\"><text>CHANGED {bname}</text></detail></report></project>");
+    const auto runReport = [&](const char* pdf) {
+        ChooseFile(folder.File(QString::fromLatin1(pdf)));
+        Form5->Show();
+        Confirm(Fa("احمدي"), Fa("مريم"));
+        return PdfProbe::Text(folder.File(QString::fromLatin1(pdf)));
+    };
+    StartProgram();
+    EXPECT_TRUE(runReport("first.pdf").contains(Fa("گزارش واحد گيري")));
+    QFile file(ProjectFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(changed.toUtf8());
+    file.close();
+
+    const QString second = runReport("second.pdf");
+    EXPECT_TRUE(second.contains(Fa("گزارش واحد گيري"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(u"CHANGED"));
+
+    // The next run of the program reads the file as it now is.
+    StopProgram();
+    StartProgram();
+    const QString third = runReport("third.pdf");
+    EXPECT_TRUE(third.contains(u"CHANGED")) << third.toStdString();
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Texts().join(u'\n').toStdString();
+}
+
+} // namespace
