@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 using db::Value;
 using testsupport::TableFixture;
 
-constexpr int TargetKills = 240;
+constexpr int TargetKills = 300;
 constexpr int RequiredKills = 200;
 constexpr auto TimeBound = std::chrono::seconds(75);
 

@@ -1,0 +1,274 @@
+// Faults of the table files, tried against the program's way of using them: every table opened as
+// at start-up, then one row appended to each as a handler that writes would. The file with the
+// fault gives its engine message; no other table file loses or changes a row, and the program
+// never crashes.
+
+#include "data/DefaultSchema.h"
+#include "db/TTable.h"
+#include "rtl/Exception.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TableFixture;
+using Rows = QList<QList<Value>>;
+
+constexpr int RowsPerTable = 300; // enough for a table file of a few dozen pages
+
+// The rows a table file is filled with, and the one a handler appends: numbers and texts that
+// follow from the row's place, so that any change shows.
+QList<Value> RowOf(const db::TableSchema& schema, int n) {
+    QList<Value> row;
+    for (int f = 0; f < schema.fields.size(); ++f) {
+        if (schema.fields[f].type == db::FieldDef::Type::Text)
+            row << Value(QStringLiteral("ردیف %1 ستون %2").arg(n).arg(f));
+        else
+            row << Value(n * 10 + f);
+    }
+    return row;
+}
+
+QByteArray Contents(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteContents(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+// The page in the middle of a table file, overwritten: not the first page, which holds the header
+// and the schema, but one that holds rows or leads to them.
+QByteArray WithMiddlePage(QByteArray file, const QByteArray& page) {
+    const int pageSize =
+        (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
+    const qsizetype pages = file.size() / pageSize;
+    file.replace((pages / 2) * pageSize, pageSize, page.left(pageSize));
+    return file;
+}
+
+// Another program that holds a transaction on a table file, longer than the engine waits.
+class Holder {
+public:
+    Holder(const QString& file, const char* begin) {
+        process_.start(QStringLiteral("sqlite3"), {file});
+        EXPECT_TRUE(process_.waitForStarted());
+        process_.write(QByteArray(begin) + ";\nDELETE FROM " + file.section(u'.', 0, 0).toUtf8() +
+                       ";\nSELECT 'held';\n");
+        EXPECT_TRUE(process_.waitForReadyRead(5000));
+    }
+    ~Holder() { Release(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    void Release() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("ROLLBACK;\n.quit\n");
+        process_.closeWriteChannel();
+        EXPECT_TRUE(process_.waitForFinished(5000));
+    }
+
+private:
+    QProcess process_;
+};
+
+QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const rtl::Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+class TableFault : public testing::Test {
+protected:
+    void SetUp() override {
+        TableFixture::CreateDefaultTables();
+        // The same rows as RowOf, made by the file's own engine in one transaction.
+        for (const auto& [file, schema] : data::DefaultSchema::All()) {
+            QStringList columns;
+            for (int f = 0; f < schema.fields.size(); ++f)
+                columns << (schema.fields[f].type == db::FieldDef::Type::Text
+                                ? QStringLiteral("'ردیف ' || n || ' ستون %1'").arg(f)
+                                : QStringLiteral("n * 10 + %1").arg(f));
+            TableFixture::Exec(file, QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL "
+                                                    "SELECT n + 1 FROM s WHERE n < %1) "
+                                                    "INSERT INTO \"%2\" SELECT %3 FROM s")
+                                         .arg(RowsPerTable - 1)
+                                         .arg(schema.tableName, columns.join(u", ")));
+        }
+    }
+
+    static Rows Stored(const QString& file, const db::TableSchema& schema) {
+        return TableFixture::Query(
+            file, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(schema.tableName));
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(TableFault, EachFaultGivesItsMessageAndNoOtherTableLosesOrChangesARow) {
+    enum class Fails { AtOpen, AtAppend, AtPost };
+    const struct Case {
+        const char* name;
+        QString file;
+        std::function<void(const QString& file)> apply;
+        Fails where;
+        QString message; // the first line of the engine's message
+        bool othersWritable = true;
+    } cases[] = {
+        {"missing file", QStringLiteral("bdata.db"), [](const QString& f) { QFile::remove(f); },
+         Fails::AtOpen, QStringLiteral("The table file does not exist.")},
+        {"read-only file", QStringLiteral("vahed.db"),
+         [](const QString& f) { chmod(f.toLocal8Bit().constData(), 0444); }, Fails::AtAppend,
+         QStringLiteral("Table3: Cannot modify a read-only dataset")},
+        {"read-only folder", QStringLiteral("show.db"), [](const QString&) { chmod(".", 0555); },
+         Fails::AtAppend, QStringLiteral("Table4: Cannot modify a read-only dataset"), false},
+        {"random bytes", QStringLiteral("stdata.db"),
+         [](const QString& f) { WriteContents(f, RandomBytes(Contents(f).size(), 1)); },
+         Fails::AtOpen, QStringLiteral("The file is not a table file, or it is damaged.")},
+        {"truncated file", QStringLiteral("bdata.db"),
+         [](const QString& f) { WriteContents(f, Contents(f).left(Contents(f).size() / 2)); },
+         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
+        {"zero length", QStringLiteral("vahed.db"), [](const QString& f) { WriteContents(f, {}); },
+         Fails::AtOpen, QStringLiteral("The table file is empty: it holds no table.")},
+        {"middle page of random bytes", QStringLiteral("show.db"),
+         [](const QString& f) {
+             WriteContents(f, WithMiddlePage(Contents(f), RandomBytes(65536, 2)));
+         },
+         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
+        {"middle page of zeros", QStringLiteral("stdata.db"),
+         [](const QString& f) {
+             WriteContents(f, WithMiddlePage(Contents(f), QByteArray(65536, '\0')));
+         },
+         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
+    };
+
+    const auto all = data::DefaultSchema::All();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder caseFolder;
+        SetUp();
+        QHash<QString, Rows> before;
+        for (const auto& [file, schema] : all)
+            before[file] = Stored(file, schema);
+        c.apply(c.file);
+        const QByteArray faulty = Contents(c.file);
+
+        // Start-up: every table opened by its own component; then a handler appends to each.
+        std::vector<std::unique_ptr<db::TTable>> tables;
+        int component = 0;
+        for (const auto& [file, schema] : all) {
+            auto& table = tables.emplace_back(
+                std::make_unique<db::TTable>(QStringLiteral("Table%1").arg(++component), file));
+            const QString openError = ErrorOf([&] { table->Open(); });
+            if (file == c.file && c.where == Fails::AtOpen) {
+                EXPECT_EQ(openError.section(u'\n', 0, 0), c.message) << openError.toStdString();
+                EXPECT_TRUE(openError.contains(file)) << "the message names the file";
+                continue;
+            }
+            EXPECT_EQ(openError, QString()) << file.toStdString();
+            const QList<Value> row = RowOf(schema, RowsPerTable);
+            const QString appendError = ErrorOf([&] {
+                table->Append();
+                for (int f = 0; f < schema.fields.size(); ++f)
+                    table->SetFieldValue(schema.fields[f].name, row[f]);
+                table->Post();
+            });
+            if (file == c.file || !c.othersWritable) {
+                EXPECT_FALSE(appendError.isEmpty()) << file.toStdString();
+                if (file == c.file) {
+                    EXPECT_EQ(appendError.section(u'\n', 0, 0), c.message);
+                }
+            } else {
+                EXPECT_EQ(appendError, QString()) << file.toStdString();
+                before[file] << row;
+            }
+            table->Close();
+        }
+        chmod(".", 0755);
+        if (QFile::exists(c.file))
+            chmod(c.file.toLocal8Bit().constData(), 0644);
+
+        // The faulty file is left as it was found: the engine never writes over a damaged file.
+        EXPECT_EQ(Contents(c.file), faulty);
+        for (const auto& [file, schema] : all) {
+            if (file == c.file && c.where == Fails::AtOpen)
+                continue;
+            EXPECT_EQ(TableFixture::Query(file, QStringLiteral("PRAGMA integrity_check")),
+                      (Rows{{Value(u"ok")}}))
+                << file.toStdString();
+            EXPECT_EQ(Stored(file, schema), before[file]) << file.toStdString();
+        }
+    }
+}
+
+// A lock held by another program past the busy timeout: at open when it holds the file for
+// writing its changes, at the post when it holds only the right to write.
+TEST_F(TableFault, ALockHeldByAnotherProgramGivesTheLockMessageAndLosesNoRow) {
+    const struct {
+        const char* begin;
+        bool opens;
+        QString message;
+    } cases[] = {
+        {"BEGIN EXCLUSIVE", false, QStringLiteral("The table file is locked by another program.")},
+        {"BEGIN IMMEDIATE", true, QStringLiteral("The row could not be stored.")},
+    };
+    const auto all = data::DefaultSchema::All();
+    const db::TableSchema student = data::DefaultSchema::Student();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begin);
+        QHash<QString, QByteArray> others;
+        for (const auto& [file, schema] : all)
+            others[file] = Contents(file);
+        const Rows before = Stored(QStringLiteral("stdata.db"), student);
+
+        Holder holder(QStringLiteral("stdata.db"), c.begin);
+        db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+        const QString error = ErrorOf([&] {
+            table.Open();
+            // The holder has deleted every row, uncommitted: no reader may see that.
+            EXPECT_EQ(table.RowCount(), RowsPerTable);
+            table.Append();
+            table.SetFieldValue(u"code", Value(RowsPerTable * 10));
+            table.Post();
+        });
+        EXPECT_EQ(error.section(u'\n', 0, 0), c.message) << error.toStdString();
+        if (c.opens) {
+            EXPECT_EQ(error.section(u'\n', 1, 1), QStringLiteral("database is locked"));
+        }
+        table.Close();
+        holder.Release();
+
+        EXPECT_EQ(Stored(QStringLiteral("stdata.db"), student), before);
+        for (const auto& [file, schema] : all) {
+            if (file != u"stdata.db") {
+                EXPECT_EQ(Contents(file), others[file]) << file.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
