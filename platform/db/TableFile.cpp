@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/ParadoxReader.h"
 #include "db/Snapshot.h"
 
 #include <QDir>
@@ -53,19 +54,6 @@ bool MarkedWritable(const QString& path) {
 // A table file in a read-only folder is read-only too: a commit makes its journal beside it.
 bool Writable(const QString& path) {
     return MarkedWritable(path) && MarkedWritable(QFileInfo(path).absolutePath());
-}
-
-// A Paradox table starts with its record size, header size and a file type of 0 to 8, with a
-// block size of 1 to 32 KiB in units of 1 KiB.
-bool LooksLikeParadox(const QByteArray& header) {
-    if (header.size() < 0x2A)
-        return false;
-    const auto byte = [&](int i) { return static_cast<unsigned char>(header[i]); };
-    const int headerSize = byte(2) | byte(3) << 8;
-    const int fileType = byte(4);
-    const int blockUnits = byte(5);
-    return fileType <= 8 && blockUnits >= 1 && blockUnits <= 32 && headerSize >= 0x58 &&
-           headerSize % 0x800 == 0;
 }
 
 } // namespace
@@ -125,13 +113,13 @@ void TableFile::OpenConnection() {
         throw EngineError::Make(
             {QStringLiteral("The table file cannot be read: %1.").arg(file.errorString()),
              TableFileFromPath(path_)});
-    const QByteArray header = file.read(100);
+    const QByteArray header = file.read(128);
     file.close();
     if (header.isEmpty())
         throw EngineError::Make({QStringLiteral("The table file is empty: it holds no table."),
                                  TableFileFromPath(path_)});
     if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
-        if (LooksLikeParadox(header))
+        if (ParadoxReader::LooksLikeParadox(header))
             throw EngineError::Make(
                 {QStringLiteral("The file is a Paradox table of the old program, not a table file "
                                 "of this one."),
