@@ -8,8 +8,10 @@
 #include "selection/Unit4.h"
 #include "support/TableFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -41,7 +43,30 @@ ProgramRun::ProgramRun() {
     DuplicateFound = 0;
 }
 
+BoxAnswerer::BoxAnswerer() {
+    startTimer(10);
+}
+
+void BoxAnswerer::timerEvent(QTimerEvent*) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible())
+        return;
+    SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}, box->layoutDirection()};
+    for (QAbstractButton* button : box->buttons())
+        shown.buttons << button->text().remove(u'&');
+    seen << shown;
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+}
+
+int ProgramRun::StartWithRealBoxes(const std::function<void()>& whileRunning) {
+    return Run(nullptr, whileRunning);
+}
+
 int ProgramRun::Start(const std::function<void()>& whileRunning) {
+    return Run(&boxes, whileRunning);
+}
+
+int ProgramRun::Run(vcl::DialogService* dialogs, const std::function<void()>& whileRunning) {
     // Owned here, so that it cannot fire in a later run when start-up fails before its loop.
     QTimer timer;
     timer.setSingleShot(true);
@@ -52,5 +77,5 @@ int ProgramRun::Start(const std::function<void()>& whileRunning) {
             QTest::mouseClick(Form1->Button4, Qt::LeftButton);
     });
     timer.start(0);
-    return RunProject1({.dialogs = &boxes, .exeName = QStringLiteral("/opt/unit/Project1")});
+    return RunProject1({.dialogs = dialogs, .exeName = QStringLiteral("/opt/unit/Project1")});
 }

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
@@ -141,6 +142,47 @@ TEST_F(Startup, TheExitButtonAndTheCloseBoxEachEndTheProgramWithCodeZero) {
         EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
         EXPECT_TRUE(testsupport::TableFixture::Query("vahed.db", "SELECT * FROM vahed").isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The whole way through the real boxes, answered as the operator would.
+TEST_F(Startup, TheRealFatalErrorBoxAndErrorBoxAreShownAndAnswered) {
+    {
+        testsupport::TempFolder caseFolder;
+        testsupport::TableFixture::CreateDefaultTables();
+        QFile::remove(QStringLiteral("vahed.db"));
+        BoxAnswerer answerer;
+        EXPECT_EQ(StartWithRealBoxes(), 1);
+        ASSERT_EQ(answerer.seen.size(), 1);
+        const SeenBox& fatal = answerer.seen[0];
+        EXPECT_EQ(fatal.title, QStringLiteral("Application Error"));
+        EXPECT_EQ(fatal.icon, QMessageBox::Critical);
+        EXPECT_EQ(fatal.buttons, QStringList({"OK"}));
+        EXPECT_EQ(fatal.direction, Qt::LeftToRight);
+        EXPECT_TRUE(fatal.text.startsWith(QStringLiteral("Exception ")))
+            << fatal.text.toStdString();
+        EXPECT_TRUE(fatal.text.contains(QStringLiteral("vahed.db"))) << fatal.text.toStdString();
+        EXPECT_TRUE(shown.names.filter(QRegularExpression(QStringLiteral("^Form"))).isEmpty());
+    }
+
+    testsupport::TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                                      {{1, u"a", db::Value(), 0, 0}});
+    BoxAnswerer answerer;
+    EXPECT_EQ(StartWithRealBoxes([] {
+                  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+                  EXPECT_TRUE(Form4->isVisible());
+              }),
+              0);
+    ASSERT_EQ(answerer.seen.size(), 1);
+    const SeenBox& error = answerer.seen[0];
+    EXPECT_EQ(error.title, QStringLiteral("Project1"));
+    EXPECT_EQ(error.text,
+              QStringLiteral("Could not convert variant of type (Null) into type (String)"));
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.buttons, QStringList({"OK"}));
 }
 
 } // namespace
