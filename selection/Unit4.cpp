@@ -100,8 +100,10 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
             vcl::ShowMessage(AlreadyChosen);
             return;
         }
-        const std::int64_t total = std::int64_t{units} + rtl::IntegerText::StrToInt(Edit1->Text());
-        if (total > MaxUnits) {
+        // Summed wide, so that no total typed by hand can wrap around past the ceiling.
+        const std::int64_t newTotal =
+            std::int64_t{units} + rtl::IntegerText::StrToInt(Edit1->Text());
+        if (newTotal > MaxUnits) {
             vcl::ShowMessage(OverTheCeiling);
             return;
         }
@@ -112,7 +114,7 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
         ++SelectedCount;
         SelectedCodes[static_cast<std::size_t>(SelectedCount - 1)] =
             data::VarToInt(Table2->FieldValue(u"code"));
-        Edit1->SetText(QString::number(total));
+        Edit1->SetText(QString::number(newTotal));
         ListBox1->AddItem(ListLine(data::VarToStr(Table2->FieldValue(u"name")), units));
     });
     Table2->Close();
