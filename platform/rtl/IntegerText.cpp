@@ -67,12 +67,13 @@ IntegerText::Result IntegerText::Parse(QStringView text) {
         return {Status::Ok, value};
     }
 
-    constexpr std::int64_t limit = std::int64_t{1} << 62;
+    // Past this the next digit could overflow; the magnitude stays there, far out of range.
+    constexpr std::int64_t limit = (std::numeric_limits<std::int64_t>::max() - 9) / 10;
     std::int64_t magnitude = 0;
     for (; i < n; ++i) {
         if (!IsDecimalDigit(text[i]))
             return {};
-        if (magnitude < limit)
+        if (magnitude <= limit)
             magnitude = magnitude * 10 + (text[i].unicode() - u'0');
     }
     const std::int64_t value = negative ? -magnitude : magnitude;

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{u"1e3", {}}, Case{u"1.0", {}}, Case{u"\t5", {}}, Case{u"+-5", {}},
                     Case{u"0$5", {}}, Case{u"۴۲", {}}, // Persian digits
                     Case{u"٤٢", {}},                   // Arabic-Indic digits
-                    Case{u"0042", 42}, Case{u"$0000000000FF", 255}));
+                    Case{u"0042", 42}, Case{u"$0000000000FF", 255},
+                    Case{u"18446744073709551617", {}})); // 2^64 + 1: must not wrap round to 1
 
 TEST(IntegerText, DecimalBeyondTheRangeIsANumberOutOfRangeNotAnInvalidText) {
     const auto r = rtl::IntegerText::Parse(u"99999999999");
