@@ -41,9 +41,10 @@ bool StudentLookup::Matches(db::TTable& students, const vcl::TComboBox& lastName
            VarEquals(students.FieldValue(u"fname"), firstNames.Text());
 }
 
-std::int32_t StudentLookup::ResolveCode(db::TTable& students, const vcl::TComboBox& lastNames,
-                                        const vcl::TComboBox& firstNames) {
-    std::int32_t code = 0;
+std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
+                                                       const vcl::TComboBox& lastNames,
+                                                       const vcl::TComboBox& firstNames) {
+    std::optional<std::int32_t> code;
     Scan(students, [&] {
         if (Matches(students, lastNames, firstNames))
             code = VarToInt(students.FieldValue(u"code"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 namespace vcl {
 class TComboBox;
@@ -33,9 +34,11 @@ public:
     // The first-name list: the "fname" of every row whose "lname" equals the last-name text.
     static void LoadFirstNames(db::TTable& students, const vcl::TComboBox& lastNames,
                                vcl::TComboBox& firstNames);
-    // The "code" of the last row whose names equal the two texts; 0 when none does.
-    static std::int32_t ResolveCode(db::TTable& students, const vcl::TComboBox& lastNames,
-                                    const vcl::TComboBox& firstNames);
+    // The "code" of the last row whose names equal the two texts; none when no row does (a student
+    // may well be registered under code 0).
+    static std::optional<std::int32_t> ResolveCode(db::TTable& students,
+                                                   const vcl::TComboBox& lastNames,
+                                                   const vcl::TComboBox& firstNames);
     // All five values of the last matching row, taken in the order code, fname, lname, nidnumber,
     // entered; the empty values when none matches.
     static Student Resolve(db::TTable& students, const vcl::TComboBox& lastNames,

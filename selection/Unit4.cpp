@@ -131,14 +131,15 @@ void TForm4::Button2Click(vcl::TObject* /*Sender*/) {
         vcl::ShowMessage(NameMissing);
         return;
     }
-    const std::int32_t student = data::StudentLookup::ResolveCode(*Table1, *ComboBox1, *ComboBox2);
+    const std::optional<std::int32_t> student =
+        data::StudentLookup::ResolveCode(*Table1, *ComboBox1, *ComboBox2);
     // Storing under code 0 would give the operator's work to nobody: keep it for a correction.
-    if (student == 0) {
+    if (!student) {
         vcl::ShowMessage(NoSuchStudent);
         return;
     }
     for (const std::int32_t course : SelectedCodes)
         if (course > 0)
-            StoreSelectionRow(*Table3, student, course);
+            StoreSelectionRow(*Table3, *student, course);
     Button1->Click();
 }

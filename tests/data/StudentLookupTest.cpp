@@ -100,13 +100,20 @@ TEST_F(StudentLookupTest, ResolutionTakesTheLaterOfIdenticalRowsOrTheEmptyValues
     EXPECT_FALSE(table_.Active());
 
     first_->SetText(QStringLiteral("رضا "));
-    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), 0);
+    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), std::nullopt);
     const auto none = data::StudentLookup::Resolve(table_, *last_, *first_);
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.fname, QString());
     EXPECT_EQ(none.lname, QString());
     EXPECT_EQ(none.entered, 0);
     EXPECT_EQ(none.nidnumber, 0);
+}
+
+TEST_F(StudentLookupTest, AStudentRegisteredUnderCodeZeroIsFound) {
+    Students({{Value(0), Value(u"b"), Value(u"Zero"), Value(1), Value(1)}});
+    last_->SetText(QStringLiteral("Zero"));
+    first_->SetText(QStringLiteral("b"));
+    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), 0);
 }
 
 TEST_F(StudentLookupTest, TheFirstNameIsReadOnlyForRowsWhoseLastNameMatches) {

@@ -83,8 +83,9 @@ TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfThe
 TEST_F(TableFileFault, AParadoxTableNamesTheImportCommand) {
     // An old office's table where a table file is expected.
     QFile::remove(QStringLiteral("stdata.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/fixtures/paradox/office/stdata.db"),
-                            QStringLiteral("stdata.db")));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/fixtures/paradox/office/stdata.db"),
+                    QStringLiteral("stdata.db")));
     const QString error = OpenError(QStringLiteral("stdata.db"));
     EXPECT_TRUE(error.contains(u"Paradox")) << error.toStdString();
     EXPECT_TRUE(error.contains(u"tabletool import")) << error.toStdString();
