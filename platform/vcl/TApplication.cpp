@@ -2,6 +2,7 @@
 
 #include "rtl/Exception.h"
 #include "vcl/FontSetup.h"
+#include "vcl/Translations.h"
 #include "vcl/WidgetDialogService.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     FontSetup::Install();
+    Translations::Install();
     // The program ends when its main window closes, not when the last window disappears.
     QApplication::setQuitOnLastWindowClosed(false);
 }

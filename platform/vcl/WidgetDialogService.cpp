@@ -1,5 +1,6 @@
 #include "vcl/WidgetDialogService.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -18,6 +19,8 @@ void WidgetDialogService::ShowBox(Box kind, const QString& caption, const QStrin
     box.setIcon(kind == Box::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    // Qt's Persian catalogue would name the standard button; the box keeps its "OK".
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.setWindowModality(Qt::ApplicationModal);
     // Centred on the screen, not over whichever window happens to be active.
     box.adjustSize();
