@@ -1,0 +1,73 @@
+# Installation beyond the programs themselves (the menu entry, its icon, the launcher that gives
+# each user a data folder, the user guide) and the Debian package.
+#
+# The program finds its report project through the folder compiled into it (UNITSEL_REPORT_DIR),
+# so a build meant for installing names the installed data folder at configure time:
+#
+#   cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+#         -DUNITSEL_REPORT_DIR=/usr/share/unitselection -DBUILD_TESTING=OFF
+#   cmake --build build-pkg
+#   cmake --install build-pkg                # or: cd build-pkg && cpack -G DEB
+#
+# A package whose program would look for the report project anywhere else is refused.
+
+set(UNITSEL_DATA_FOLDER "${CMAKE_INSTALL_DATADIR}/unitselection")
+
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/share/unitselection DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/share/unitselection.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/share/icons/unitselection.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide-fa.md ${PROJECT_SOURCE_DIR}/docs/legacy-import.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/unitselection)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/unitselection FILES_MATCHING PATTERN "*.png")
+
+# An install whose program looks elsewhere for rav1.rav still works from the build tree's copy
+# while that exists; say so rather than fail, since a developer may install on purpose.
+install(CODE "
+    set(installed_report_dir \"\${CMAKE_INSTALL_PREFIX}/${UNITSEL_DATA_FOLDER}\")
+    if(NOT \"${UNITSEL_REPORT_DIR}\" STREQUAL installed_report_dir)
+        message(WARNING \"The installed Project1 looks for rav1.rav in ${UNITSEL_REPORT_DIR}, \"
+                        \"not in \${installed_report_dir}: configure with \"
+                        \"-DUNITSEL_REPORT_DIR=\${installed_report_dir} for an installation.\")
+    endif()
+")
+
+set(UNITSEL_PACKAGE_MAINTAINER "Unit selection maintainers <maintainers@unitselection.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME unitselection)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Unit selection maintainers")
+set(CPACK_PACKAGE_CONTACT "${UNITSEL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "course unit selection for a registrar's office")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "A desktop program for a registrar's office, in Persian with right-to-left\n"
+    "windows: register students and courses, put together a student's courses\n"
+    "under a ceiling of 20 units, store the choice and print a report of the\n"
+    "student's courses on screen, on a printer or to a PDF file.\n"
+    "Started from the menu, it keeps each user's tables in\n"
+    "~/.local/share/unitselection, made on the first start; tabletool imports\n"
+    "the tables of the old Paradox program.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNITSEL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The Qt 6 and SQLite libraries come from the programs' own links; the fonts that carry the
+# Persian captions are read at run time, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-freefarsi, fonts-dejavu-core")
+# Qt's own dialogs speak Persian with Qt's catalogue; without it they speak English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+
+set(CPACK_UNITSEL_REPORT_DIR "${UNITSEL_REPORT_DIR}")
+set(CPACK_UNITSEL_DATA_FOLDER "${UNITSEL_DATA_FOLDER}")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CheckPackagedReportDir.cmake)
+
+include(CPack)

@@ -1,0 +1,115 @@
+// What the Debian package holds and declares, looked at in the unpacked tree and in the package.
+#include "install/InstalledTree.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool HasPersianLetters(const QString& text) {
+    return text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]")));
+}
+
+TEST(InstalledPackage, HoldsTheProgramsTheLauncherTheMenuEntryTheIconAndTheReportProject) {
+    const struct {
+        const char* path;
+        bool program;
+    } files[] = {
+        {"usr/bin/Project1", true},
+        {"usr/bin/tabletool", true},
+        {"usr/bin/unitselection", true},
+        {"usr/share/applications/unitselection.desktop", false},
+        {"usr/share/icons/hicolor/scalable/apps/unitselection.svg", false},
+        {"usr/share/unitselection/rav1.rav", false},
+        {"usr/share/doc/unitselection/guide-fa.md", false},
+    };
+    for (const auto& f : files) {
+        const QFileInfo info(InstalledTree::Path(f.path));
+        EXPECT_TRUE(info.isFile() && info.size() > 0) << f.path;
+        EXPECT_EQ(info.isExecutable(), f.program) << f.path;
+    }
+    EXPECT_TRUE(InstalledTree::Read(
+                    InstalledTree::Path("usr/share/icons/hicolor/scalable/apps/unitselection.svg"))
+                    .contains("<svg"));
+}
+
+TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
+    QMap<QString, QString> entry;
+    const QString text = QString::fromUtf8(
+        InstalledTree::Read(InstalledTree::Path("usr/share/applications/unitselection.desktop")));
+    const QStringList lines = text.split(u'\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), "[Desktop Entry]");
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            entry.insert(line.left(equals), line.mid(equals + 1));
+    }
+    EXPECT_EQ(entry.value("Type"), "Application");
+    EXPECT_EQ(entry.value("Exec"), "unitselection");
+    EXPECT_EQ(entry.value("Icon"), "unitselection");
+    EXPECT_EQ(entry.value("Terminal"), "false");
+    EXPECT_TRUE(HasPersianLetters(entry.value("Name[fa]")))
+        << entry.value("Name[fa]").toStdString();
+    EXPECT_TRUE(HasPersianLetters(entry.value("Comment[fa]")));
+    EXPECT_FALSE(entry.value("Name").isEmpty());
+    EXPECT_TRUE(QFileInfo(InstalledTree::Path("usr/bin/" + entry.value("Exec"))).isExecutable());
+
+    // The desktop's own checker, where it is installed (desktop-file-utils).
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (!validator.isEmpty()) {
+        const InstalledTree::Run check = InstalledTree::Execute(
+            validator, {InstalledTree::Path("usr/share/applications/unitselection.desktop")},
+            QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+        EXPECT_EQ(check.output, QString()) << check.output.toStdString();
+    }
+}
+
+TEST(InstalledPackage, TheReportProjectIsWhereTheInstalledProgramLooksForIt) {
+    // The program holds its report folder as a text compiled in; the package must put rav1.rav
+    // in that folder.
+    const QByteArray program = InstalledTree::Read(InstalledTree::Path("usr/bin/Project1"));
+    const QByteArray folder("/usr/share/unitselection");
+    EXPECT_TRUE(program.contains(QByteArray(1, '\0') + folder + QByteArray(1, '\0')))
+        << "Project1 does not have " << folder.constData() << " compiled in";
+
+    const QByteArray packaged =
+        InstalledTree::Read(InstalledTree::Path(QString::fromUtf8(folder.mid(1) + "/rav1.rav")));
+    EXPECT_FALSE(packaged.isEmpty());
+    EXPECT_EQ(packaged, InstalledTree::Read(UNITSEL_SOURCE_DIR "/share/rav1.rav"));
+}
+
+TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {
+    const QString package = InstalledTree::PackageFile();
+    ASSERT_FALSE(package.isEmpty()) << "no single package in " << UNITSEL_PACKAGE_DIR;
+    auto field = [&package](const char* name) {
+        const InstalledTree::Run run = InstalledTree::Execute(
+            "dpkg-deb", {"-f", package, name}, QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return run.output.trimmed();
+    };
+    // Package names only, versions and alternatives set aside.
+    auto names = [](const QString& relation) {
+        QStringList out;
+        for (const QString& part : relation.split(QRegularExpression("[,|]"), Qt::SkipEmptyParts))
+            out << part.section(u'(', 0, 0).trimmed();
+        return out;
+    };
+
+    EXPECT_EQ(field("Package"), "unitselection");
+    EXPECT_FALSE(field("Maintainer").isEmpty());
+    EXPECT_FALSE(field("Section").isEmpty());
+    EXPECT_TRUE(field("Description").contains("registrar"));
+    const QStringList depends = names(field("Depends"));
+    for (const char* needed : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
+                               "libsqlite3-0", "fonts-freefarsi", "fonts-dejavu-core"})
+        EXPECT_TRUE(depends.contains(needed))
+            << needed << " missing from " << depends.join(", ").toStdString();
+    EXPECT_TRUE(names(field("Recommends")).contains("qt6-translations-l10n"));
+}
+
+} // namespace
