@@ -27,7 +27,12 @@ using testsupport::TableFixture;
 
 constexpr int TargetKills = 300;
 constexpr int RequiredKills = 200;
+// Under the sanitizers each start of the driver and each check costs several times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto TimeBound = std::chrono::seconds(240);
+#else
 constexpr auto TimeBound = std::chrono::seconds(75);
+#endif
 
 // When the kill falls: a while after the start (often before the table is even open), just as a
 // post begins, a little into a post, or just after one has returned.
