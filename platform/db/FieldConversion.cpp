@@ -62,7 +62,7 @@ Value FieldConversion::Convert(const FieldDef& field, const Value& value) {
             const rtl::IntegerText::Result r = rtl::IntegerText::Parse(value.Text());
             if (r.status == rtl::IntegerText::Status::Invalid)
                 throw InvalidValue(field);
-            return WholeNumber(field, static_cast<double>(r.value));
+            return WholeNumber(field, r.number);
         }
         }
     case FieldDef::Type::Real:

@@ -63,24 +63,28 @@ IntegerText::Result IntegerText::Parse(QStringView text) {
         if (negative)
             value = -value;
         if (value > std::numeric_limits<std::int32_t>::max())
-            return {Status::OutOfRange, value}; // "-$80000000" negates the lowest value
-        return {Status::Ok, value};
+            return {Status::OutOfRange, value, static_cast<double>(value)}; // "-$80000000"
+        return {Status::Ok, value, static_cast<double>(value)};
     }
 
     // Past this the next digit could overflow; the magnitude stays there, far out of range.
     constexpr std::int64_t limit = (std::numeric_limits<std::int64_t>::max() - 9) / 10;
     std::int64_t magnitude = 0;
+    double real = 0;
     for (; i < n; ++i) {
         if (!IsDecimalDigit(text[i]))
             return {};
+        const int digit = text[i].unicode() - u'0';
         if (magnitude <= limit)
-            magnitude = magnitude * 10 + (text[i].unicode() - u'0');
+            magnitude = magnitude * 10 + digit;
+        real = real * 10 + digit;
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
+    const double number = negative ? -real : real;
     if (value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max())
-        return {Status::OutOfRange, value};
-    return {Status::Ok, value};
+        return {Status::OutOfRange, value, number};
+    return {Status::Ok, value, number};
 }
 
 std::int32_t IntegerText::StrToInt(const QString& text) {

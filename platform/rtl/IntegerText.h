@@ -14,6 +14,7 @@ public:
     struct Result {
         Status status = Status::Invalid;
         std::int64_t value = 0; // exact for Ok; for OutOfRange the (saturated) decimal number
+        double number = 0;      // the number as a real, also beyond the 64-bit range
     };
 
     // Parses into the signed 32-bit range. A decimal number beyond it is OutOfRange; a hexadecimal

@@ -36,6 +36,9 @@ TEST(FieldConversion, EveryWrittenValueIntoEveryKindOfField) {
         {code, Value(u"99999999999"),
          QStringLiteral("99999999999 is not a valid value for field 'code'. The allowed range is "
                         "-2147483648 to 2147483647")},
+        {code, Value(u"-123456789012345678901234"),
+         QStringLiteral("-1.23456789012346e+23 is not a valid value for field 'code'. The allowed "
+                        "range is -2147483648 to 2147483647")},
         {code, Value(std::int64_t{-2147483648LL}), Value(std::int64_t{-2147483648LL})},
         {code, Value(2.5), Value(2)},
         {code, Value(), Value()},
