@@ -2,29 +2,11 @@
 
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
-#include "data/Variants.h"
+#include "data/StudentLookup.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
 
 TForm1* Form1 = nullptr;
-
-namespace {
-
-// Fills a combo box's list with one text field of every row, in table order. The box is emptied
-// only once the table is open at its first row; an error stops the loading at its row, keeping
-// the entries added before it and leaving the table open.
-void LoadList(db::TTable& table, const QString& field, vcl::TComboBox& box) {
-    table.Open();
-    table.First();
-    box.Clear();
-    while (!table.Eof()) {
-        box.AddItem(data::VarToStr(table.FieldValue(field)));
-        table.Next();
-    }
-    table.Close();
-}
-
-} // namespace
 
 TForm1::TForm1()
     : vcl::TForm(vcl::TFormProps(QStringLiteral("Form1"))
@@ -57,8 +39,8 @@ void TForm1::Button2Click(vcl::TObject* /*Sender*/) {
 
 void TForm1::Button3Click(vcl::TObject* /*Sender*/) {
     Form4->Show();
-    LoadList(*Form4->Table1, QStringLiteral("lname"), *Form4->ComboBox1);
-    LoadList(*Form4->Table2, QStringLiteral("name"), *Form4->ComboBox3);
+    data::StudentLookup::LoadLastNames(*Form4->Table1, *Form4->ComboBox1);
+    data::StudentLookup::LoadList(*Form4->Table2, u"name", *Form4->ComboBox3);
     Form4->Edit1->SetText(QStringLiteral("0"));
 }
 
@@ -68,5 +50,5 @@ void TForm1::Button4Click(vcl::TObject* /*Sender*/) {
 
 void TForm1::Button5Click(vcl::TObject* /*Sender*/) {
     Form5->Show();
-    LoadList(*Form5->Table1, QStringLiteral("lname"), *Form5->ComboBox1);
+    data::StudentLookup::LoadLastNames(*Form5->Table1, *Form5->ComboBox1);
 }
