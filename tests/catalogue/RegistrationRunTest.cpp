@@ -5,11 +5,11 @@
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
 #include "support/TableFixture.h"
+#include "support/TableTool.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -64,13 +64,7 @@ void Erase(QWidget* box) {
     QTest::keyClick(box, Qt::Key_Delete);
 }
 
-QString Dump(const QString& file) {
-    QProcess tool;
-    tool.start(QStringLiteral(UNITSEL_TABLETOOL), {QStringLiteral("dump"), file});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
+using testsupport::TableTool;
 
 TEST(RegistrationRun, StudentsAndCoursesRegisteredFromTheMainWindowAreInTheTables) {
     testsupport::TempFolder folder;
@@ -140,9 +134,9 @@ TEST(RegistrationRun, StudentsAndCoursesRegisteredFromTheMainWindowAreInTheTable
             {title, QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است"), QMessageBox::NoIcon},
             {title, QStringLiteral("Invalid value for field 'vahed'"), QMessageBox::Critical},
         }));
-    EXPECT_EQ(Dump(folder.File(QStringLiteral("stdata.db"))),
+    EXPECT_EQ(TableTool::Dump(folder.File(QStringLiteral("stdata.db"))),
               QStringLiteral("8101\tعلي\tرضايي\t1381\t4520\n"));
-    EXPECT_EQ(Dump(folder.File(QStringLiteral("bdata.db"))),
+    EXPECT_EQ(TableTool::Dump(folder.File(QStringLiteral("bdata.db"))),
               QStringLiteral("11\tرياضي 1\t3\n12\tرياضي 1\t4\n"));
 }
 

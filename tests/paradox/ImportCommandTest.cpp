@@ -1,38 +1,20 @@
 #include "support/TableFixture.h"
+#include "support/TableTool.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
 using db::Value;
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result TableTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(UNITSEL_TABLETOOL), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using testsupport::TableTool;
 
 QString Fixture(const QString& name) {
     return QStringLiteral(PARADOX_FIXTURES "/") + name;
-}
-
-QString Dump(const QString& file) {
-    const Result r = TableTool({QStringLiteral("dump"), file});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return r.out;
 }
 
 QByteArray Contents(const QString& file) {
@@ -52,8 +34,8 @@ const QString kStudents = QStringLiteral("8101\tعلي\tمحمدي\t1381\t1234\n
 TEST(ImportCommand, AFolderOfTheFourTablesComesAcrossRowForRow) {
     testsupport::TempFolder folder;
     const QString target = folder.File(QStringLiteral("new"));
-    const Result r =
-        TableTool({QStringLiteral("import"), Fixture(QStringLiteral("office")), target});
+    const TableTool::Result r =
+        TableTool::Run({QStringLiteral("import"), Fixture(QStringLiteral("office")), target});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral(
                          "stdata.db: read 8 rows, wrote 8 rows to %1/stdata.db (code page 1256)\n"
@@ -62,8 +44,8 @@ TEST(ImportCommand, AFolderOfTheFourTablesComesAcrossRowForRow) {
                          "show.db: read 3 rows, wrote 3 rows to %1/show.db (code page 1256)\n")
                          .arg(target));
 
-    EXPECT_EQ(Dump(target + QStringLiteral("/stdata.db")), kStudents);
-    EXPECT_EQ(Dump(target + QStringLiteral("/bdata.db")),
+    EXPECT_EQ(TableTool::Dump(target + QStringLiteral("/stdata.db")), kStudents);
+    EXPECT_EQ(TableTool::Dump(target + QStringLiteral("/bdata.db")),
               QStringLiteral("10\tرياضي عمومي 1\t3\n"
                              "11\tفيزيک پايه\t3\n"
                              "12\tبرنامه سازي کامپيوتر\t4\n"
@@ -71,9 +53,9 @@ TEST(ImportCommand, AFolderOfTheFourTablesComesAcrossRowForRow) {
                              "14\tتربيت بدني\t1\n"
                              "15\tآمار و احتمال\t3\n"));
     EXPECT_EQ(
-        Dump(target + QStringLiteral("/vahed.db")),
+        TableTool::Dump(target + QStringLiteral("/vahed.db")),
         QStringLiteral("8101\t10\n8101\t11\n8102\t12\n0\t13\n8103\t10\n8104\t14\n8105\t15\n"));
-    EXPECT_EQ(Dump(target + QStringLiteral("/show.db")),
+    EXPECT_EQ(TableTool::Dump(target + QStringLiteral("/show.db")),
               QStringLiteral("8101\tعلي\tمحمدي\t1234\t1381\tرياضي عمومي 1\t3\n"
                              "8101\tعلي\tمحمدي\t1234\t1381\tفيزيک پايه\t3\n"
                              "8103\tپرويز\tچگيني\t-7\t1382\tرياضي عمومي 1\t3\n"));
@@ -138,18 +120,18 @@ TEST(ImportCommand, SingleTablesMatchTheirDumps) {
         SCOPED_TRACE(file.toStdString());
         testsupport::TempFolder folder;
         const QString target = folder.File(QStringLiteral("out.db"));
-        const Result r = TableTool(QStringList{QStringLiteral("import")} + c.options +
-                                   QStringList{Fixture(file), target});
+        const TableTool::Result r = TableTool::Run(QStringList{QStringLiteral("import")} +
+                                                   c.options + QStringList{Fixture(file), target});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QString::fromUtf16(c.says))) << r.out.toStdString();
-        EXPECT_EQ(Dump(target), QString::fromUtf16(c.dump));
+        EXPECT_EQ(TableTool::Dump(target), QString::fromUtf16(c.dump));
     }
     // A two-field key stays a two-field key.
     testsupport::TempFolder folder;
-    ASSERT_EQ(
-        TableTool({QStringLiteral("import"), Fixture(QStringLiteral("keyed2.db")), folder.Path()})
-            .exitCode,
-        0);
+    ASSERT_EQ(TableTool::Run(
+                  {QStringLiteral("import"), Fixture(QStringLiteral("keyed2.db")), folder.Path()})
+                  .exitCode,
+              0);
     EXPECT_EQ(testsupport::TableFixture::Query(
                   folder.File(QStringLiteral("keyed2.db")),
                   QStringLiteral("SELECT name FROM pragma_table_info('keyed2') WHERE pk > 0 "
@@ -161,10 +143,10 @@ TEST(ImportCommand, RefusesToOverwriteAndWritesNothingThen) {
     testsupport::TempFolder folder;
     const QString target = folder.File(QStringLiteral("new"));
     const QString office = Fixture(QStringLiteral("office"));
-    ASSERT_EQ(TableTool({QStringLiteral("import"), office, target}).exitCode, 0);
+    ASSERT_EQ(TableTool::Run({QStringLiteral("import"), office, target}).exitCode, 0);
     const QByteArray before = Contents(target + QStringLiteral("/stdata.db"));
 
-    const Result again = TableTool({QStringLiteral("import"), office, target});
+    const TableTool::Result again = TableTool::Run({QStringLiteral("import"), office, target});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(u"stdata.db exists already; it is not overwritten"))
         << again.err.toStdString();
@@ -174,11 +156,12 @@ TEST(ImportCommand, RefusesToOverwriteAndWritesNothingThen) {
     const QString partial = folder.File(QStringLiteral("partial"));
     QDir().mkpath(partial);
     QFile::copy(target + QStringLiteral("/vahed.db"), partial + QStringLiteral("/vahed.db"));
-    EXPECT_EQ(TableTool({QStringLiteral("import"), office, partial}).exitCode, 1);
+    EXPECT_EQ(TableTool::Run({QStringLiteral("import"), office, partial}).exitCode, 1);
     EXPECT_EQ(QDir(partial).entryList(QDir::Files), QStringList{QStringLiteral("vahed.db")});
 
-    const Result file = TableTool({QStringLiteral("import"), office + QStringLiteral("/bdata.db"),
-                                   target + QStringLiteral("/bdata.db")});
+    const TableTool::Result file =
+        TableTool::Run({QStringLiteral("import"), office + QStringLiteral("/bdata.db"),
+                        target + QStringLiteral("/bdata.db")});
     EXPECT_EQ(file.exitCode, 1);
     EXPECT_TRUE(file.err.contains(u"bdata.db exists already")) << file.err.toStdString();
 }
@@ -214,8 +197,8 @@ TEST(ImportCommand, ADamagedOrForeignTableFailsWithItsReasonAndLeavesNoFile) {
         const QString source = Fixture(QStringLiteral("bad/") + QString::fromUtf16(c.file));
         SCOPED_TRACE(source.toStdString());
         testsupport::TempFolder folder;
-        const Result r =
-            TableTool({QStringLiteral("import"), source, folder.File(QStringLiteral("out.db"))});
+        const TableTool::Result r = TableTool::Run(
+            {QStringLiteral("import"), source, folder.File(QStringLiteral("out.db"))});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, QStringLiteral("tabletool: Cannot read the Paradox table %1: %2\n")
                              .arg(source, QString::fromUtf16(c.says)));
@@ -232,7 +215,8 @@ TEST(ImportCommand, ADamagedOrForeignTableFailsWithItsReasonAndLeavesNoFile) {
                     old + u'/' + QLatin1String(t));
     }
     QFile::copy(Fixture(QStringLiteral("bad/truncated.db")), old + QStringLiteral("/show.db"));
-    const Result r = TableTool({QStringLiteral("import"), old, folder.File(QStringLiteral("new"))});
+    const TableTool::Result r =
+        TableTool::Run({QStringLiteral("import"), old, folder.File(QStringLiteral("new"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(u"show.db: the file is cut short")) << r.err.toStdString();
     EXPECT_TRUE(QDir(folder.File(QStringLiteral("new"))).entryList(QDir::Files).isEmpty());
@@ -245,11 +229,11 @@ TEST(ImportCommand, OldFolderNamesInCapitalsBecomeTheNamesTheProgramOpens) {
     QFile::copy(Fixture(QStringLiteral("office/stdata.db")), old + QStringLiteral("/STDATA.DB"));
     QFile::copy(Fixture(QStringLiteral("office/vahed.db")), old + QStringLiteral("/Vahed.db"));
     const QString target = folder.File(QStringLiteral("new"));
-    const Result r = TableTool({QStringLiteral("import"), old, target});
+    const TableTool::Result r = TableTool::Run({QStringLiteral("import"), old, target});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(target).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("stdata.db"), QStringLiteral("vahed.db")}));
-    EXPECT_EQ(Dump(target + QStringLiteral("/stdata.db")), kStudents);
+    EXPECT_EQ(TableTool::Dump(target + QStringLiteral("/stdata.db")), kStudents);
 }
 
 TEST(ImportCommand, BadArgumentsSayHowToCallIt) {
@@ -278,7 +262,7 @@ TEST(ImportCommand, BadArgumentsSayHowToCallIt) {
          u"stdata.db is a file; a folder is imported into a folder"},
     };
     for (const auto& c : cases) {
-        const Result r = TableTool(QStringList{QStringLiteral("import")} + c.args);
+        const TableTool::Result r = TableTool::Run(QStringList{QStringLiteral("import")} + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf16(c.says))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));

@@ -4,12 +4,12 @@
 #include "catalogue/Unit3.h"
 #include "selection/Unit4.h"
 #include "support/TableFixture.h"
+#include "support/TableTool.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -54,13 +54,7 @@ private:
     QTimer timer_;
 };
 
-QString Dump(const QString& file) {
-    QProcess tool;
-    tool.start(QStringLiteral(UNITSEL_TABLETOOL), {QStringLiteral("dump"), file});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
+using testsupport::TableTool;
 
 void RegisterStudent(const QString& code, const QString& first, const QString& last) {
     Press(Form1->Button1);
@@ -122,9 +116,9 @@ TEST(EndToEnd, ASelectionPutTogetherInTheWindowsLandsInTheSelectionTable) {
               (QStringList{"رياضي 1            8    واحد", "فيزيک 1            12    واحد"}));
     EXPECT_EQ(total, QStringLiteral("20"));
     EXPECT_EQ(answerer.texts, QStringList{"بيشتر از حد نصاب است"});
-    EXPECT_EQ(Dump(folder.File(QStringLiteral("vahed.db"))),
+    EXPECT_EQ(TableTool::Dump(folder.File(QStringLiteral("vahed.db"))),
               QStringLiteral("8102\t11\n8102\t12\n"));
-    EXPECT_EQ(Dump(folder.File(QStringLiteral("stdata.db"))),
+    EXPECT_EQ(TableTool::Dump(folder.File(QStringLiteral("stdata.db"))),
               QStringLiteral("8101\tعلي\tرضايي\t1402\t55\n8102\tمريم\tرضايي\t1402\t55\n"));
 }
 

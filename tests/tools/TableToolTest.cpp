@@ -1,31 +1,19 @@
+#include "support/TableTool.h"
+
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
 
 using db::Value;
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result TableTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(UNITSEL_TABLETOOL), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using testsupport::TableTool;
 
 TEST(TableTool, CreateMakesTheFourEmptyTablesAndRefusesToOverwrite) {
     testsupport::TempFolder folder;
-    const Result made = TableTool({QStringLiteral("create"), folder.Path()});
+    const TableTool::Result made = TableTool::Run({QStringLiteral("create"), folder.Path()});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     for (const char* table : {"stdata", "bdata", "vahed", "show"})
         EXPECT_TRUE(testsupport::TableFixture::Query(
@@ -44,7 +32,7 @@ TEST(TableTool, CreateMakesTheFourEmptyTablesAndRefusesToOverwrite) {
     testsupport::TableFixture::Insert(folder.File(QStringLiteral("bdata.db")),
                                       QStringLiteral("bdata"),
                                       {{Value(1), Value(u"ریاضی"), Value(3)}});
-    const Result again = TableTool({QStringLiteral("create"), folder.Path()});
+    const TableTool::Result again = TableTool::Run({QStringLiteral("create"), folder.Path()});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(u"exists already")) << again.err.toStdString();
     EXPECT_EQ(testsupport::TableFixture::Query(folder.File(QStringLiteral("bdata.db")),
@@ -60,8 +48,8 @@ TEST(TableTool, DumpShowsRowsAsTabSeparatedLinesWithNoValueDistinctFromEmptyText
         QStringLiteral("stdata.db"), QStringLiteral("stdata"),
         {{Value(7), Value(u"رضا"), Value(u"احمدی"), Value(1400), Value(123)},
          {Value(8), Value(u""), Value(u"a\tb\\c"), Value(), Value()}});
-    const Result dump =
-        TableTool({QStringLiteral("dump"), folder.File(QStringLiteral("stdata.db"))});
+    const TableTool::Result dump =
+        TableTool::Run({QStringLiteral("dump"), folder.File(QStringLiteral("stdata.db"))});
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     EXPECT_EQ(dump.out, QStringLiteral("7\tرضا\tاحمدی\t1400\t123\n8\t\ta\\tb\\\\c\t\\N\t\\N\n"));
 }
@@ -80,7 +68,7 @@ TEST(TableTool, BadArgumentsAndBadFilesExitNonZeroWithAClearMessage) {
         {{QStringLiteral("create"), folder.File(QStringLiteral("nofolder"))}, 1, u"does not exist"},
     };
     for (const auto& c : cases) {
-        const Result r = TableTool(c.args);
+        const TableTool::Result r = TableTool::Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf16(c.says))) << r.err.toStdString();
     }
