@@ -1,30 +1,44 @@
 #pragma once
 
+#include "db/SnapshotColumn.h"
 #include "db/Value.h"
 
-#include <deque>
+#include <vector>
 
 namespace db {
 
-// The rows of one table file as last read, shared by every component on that file. Rows are only
-// ever appended; a reader that noted the row count when its scan began keeps a consistent view.
+// The rows of one table file as last read, shared by every component on that file, stored column
+// by column. Rows are only ever appended; a reader that noted the row count when its scan began
+// keeps a consistent view, and reads each field through the snapshot, which may move its cells
+// when it grows (texts never move).
 class Snapshot {
 public:
-    explicit Snapshot(int columns) : columns_(columns) {}
+    explicit Snapshot(int columns) : columns_(static_cast<std::size_t>(columns)) {}
 
-    int Columns() const { return columns_; }
+    int Columns() const { return static_cast<int>(columns_.size()); }
     qsizetype Rows() const { return rows_; }
-    const Value& At(qsizetype row, int column) const {
-        return cells_[static_cast<std::size_t>(row * columns_ + column)];
+    Value At(qsizetype row, int column) const {
+        return columns_[static_cast<std::size_t>(column)].At(row);
     }
 
-    void Add(Value value) { cells_.push_back(std::move(value)); }
+    // Loading: each column gets its value of the row, then the row is ended.
+    SnapshotColumn& Column(int column) { return columns_[static_cast<std::size_t>(column)]; }
     void EndRow() { ++rows_; }
+    void EndLoad();
+
+    // After the load: a row appended to the table, one value per column.
+    template <typename Row> void Append(const Row& row) {
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            columns_[c].Append(row[static_cast<qsizetype>(c)]);
+        ++rows_;
+    }
+
+    // The memory the snapshot holds, in bytes.
+    std::size_t Bytes() const;
 
 private:
-    int columns_;
+    std::vector<SnapshotColumn> columns_;
     qsizetype rows_ = 0;
-    std::deque<Value> cells_;
 };
 
 } // namespace db

@@ -45,9 +45,10 @@ void SqliteStatement::Bind(int index, const Value& value) {
         sqlite3_bind_double(stmt_, index, value.Real());
         break;
     case Value::Kind::Text: {
-        const QString& text = value.Text();
-        sqlite3_bind_text16(stmt_, index, text.utf16(), static_cast<int>(text.size() * 2),
-                            SQLITE_TRANSIENT);
+        const QStringView text = value.TextView();
+        // An empty text is a text: a null pointer would bind no value instead.
+        sqlite3_bind_text16(stmt_, index, text.isNull() ? u"" : text.utf16(),
+                            static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
         break;
     }
     }

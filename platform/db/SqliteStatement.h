@@ -29,6 +29,8 @@ public:
     int ColumnCount() const;
     Value Column(int index) const; // index from 0
     std::int64_t ColumnInt64(int index) const;
+    // For loops that read many rows without making a value per field.
+    sqlite3_stmt* Handle() const { return stmt_; }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

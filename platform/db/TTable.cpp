@@ -25,6 +25,12 @@ void TTable::Open() {
     if (Active())
         return;
     file_ = TableFile::Acquire(tableName_);
+    // A file opened afresh may have other fields: the names found before no longer hold.
+    if (hitsFile_.lock() != file_) {
+        hits_.clear();
+        lastHit_ = 0;
+        hitsFile_ = file_;
+    }
     state_ = TDataSetState::dsBrowse;
     First();
 }
@@ -38,16 +44,14 @@ void TTable::Close() {
     state_ = TDataSetState::dsInactive;
 }
 
-void TTable::RequireActive() const {
-    if (!Active())
-        throw EngineError::Dataset(name_, QStringLiteral("Cannot perform this operation on a "
-                                                         "closed dataset"));
+void TTable::ThrowClosed() const {
+    throw EngineError::Dataset(name_, QStringLiteral("Cannot perform this operation on a "
+                                                     "closed dataset"));
 }
 
-void TTable::DropPendingRow() {
+void TTable::DropPendingRowNow() {
     pending_.clear();
-    if (state_ == TDataSetState::dsInsert)
-        state_ = TDataSetState::dsBrowse;
+    state_ = TDataSetState::dsBrowse;
 }
 
 void TTable::First() {
@@ -60,29 +64,34 @@ void TTable::First() {
     eof_ = rowCount_ == 0;
 }
 
-void TTable::Next() {
-    RequireActive();
-    DropPendingRow();
-    if (current_ + 1 < rowCount_)
-        ++current_;
-    else
-        eof_ = true;
+int TTable::FieldIndexSlow(QStringView fieldName) const {
+    for (std::size_t i = 0; i < hits_.size(); ++i)
+        if (Spelled(hits_[i], fieldName)) {
+            lastHit_ = i;
+            return hits_[i].index;
+        }
+    const int found = FindField(fieldName);
+    // Enough room for every field under a few spellings; a name beyond that is simply searched.
+    if (hits_.size() < 64) {
+        hits_.push_back({fieldName.toString(), found});
+        lastHit_ = hits_.size() - 1;
+    }
+    return found;
 }
 
-bool TTable::Eof() const {
-    return eof_;
-}
-
-int TTable::FieldIndex(QStringView fieldName) const {
+int TTable::FindField(QStringView fieldName) const {
     const QList<FieldDef>& fields = Fields();
     // Names are mostly written as declared: an exact match is cheap and comes first.
-    for (int i = 0; i < fields.size(); ++i)
+    int found = -1;
+    for (int i = 0; i < fields.size() && found < 0; ++i)
         if (fieldName == fields[i].name)
-            return i;
-    for (int i = 0; i < fields.size(); ++i)
+            found = i;
+    for (int i = 0; i < fields.size() && found < 0; ++i)
         if (fieldName.compare(fields[i].name, Qt::CaseInsensitive) == 0)
-            return i;
-    throw EngineError::Dataset(name_, QStringLiteral("Field '%1' not found").arg(fieldName));
+            found = i;
+    if (found < 0)
+        throw EngineError::Dataset(name_, QStringLiteral("Field '%1' not found").arg(fieldName));
+    return found;
 }
 
 const QList<FieldDef>& TTable::Fields() const {
@@ -92,15 +101,6 @@ const QList<FieldDef>& TTable::Fields() const {
 
 qsizetype TTable::RowCount() const {
     return rowCount_;
-}
-
-Value TTable::FieldValue(QStringView fieldName) const {
-    const int index = FieldIndex(fieldName);
-    if (state_ == TDataSetState::dsInsert)
-        return pending_[index];
-    if (rowCount_ == 0)
-        return {};
-    return rows_->At(current_, index);
 }
 
 void TTable::Append() {

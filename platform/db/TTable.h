@@ -1,23 +1,28 @@
 #pragma once
 
 #include "db/FieldDef.h"
+#include "db/Snapshot.h"
 #include "db/Value.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace db {
 
 class TableFile;
-class Snapshot;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert };
 
 // The table component: a named cursor over one table file in the working directory. It reads a
 // table from its first row to its end and appends rows; it never changes a row, and deletes rows
 // only all at once, by emptying the table.
+//
+// The engine is used from one thread only: components, table files, snapshots and the values read
+// from them are not to be shared between threads.
 class TTable {
 public:
     explicit TTable(QString name, QString tableName = {});
@@ -40,11 +45,26 @@ public:
     void Close();
 
     void First();
-    void Next();
-    bool Eof() const;
+    void Next() {
+        RequireActive();
+        DropPendingRow();
+        if (current_ + 1 < rowCount_)
+            ++current_;
+        else
+            eof_ = true;
+    }
+    bool Eof() const { return eof_; }
 
     // The named field of the current row; field names are matched without regard to letter case.
-    Value FieldValue(QStringView fieldName) const;
+    Value FieldValue(QStringView fieldName) const {
+        RequireActive();
+        const int index = FieldIndex(fieldName);
+        if (state_ == TDataSetState::dsInsert)
+            return pending_[index];
+        if (rowCount_ == 0)
+            return {};
+        return rows_->At(current_, index);
+    }
 
     void Append();
     void SetFieldValue(QStringView fieldName, const Value& value);
@@ -61,9 +81,45 @@ public:
     qsizetype RowCount() const;
 
 private:
-    void RequireActive() const;
-    int FieldIndex(QStringView fieldName) const;
-    void DropPendingRow();
+    // A field name as the program last spelled it, and the field it found.
+    struct NameHit {
+        QString name;
+        int index = -1;
+    };
+
+    void RequireActive() const {
+        if (state_ == TDataSetState::dsInactive)
+            ThrowClosed();
+    }
+    [[noreturn]] void ThrowClosed() const;
+    void DropPendingRow() {
+        if (state_ == TDataSetState::dsInsert)
+            DropPendingRowNow();
+    }
+    void DropPendingRowNow();
+    // The field's column. A scan asks for the same few names on every row, mostly in the same
+    // order: the name found last and the one after it are tried first. Names are matched by their
+    // spelling, never by where the caller's string lies (a temporary string may reuse the place of
+    // another name).
+    static bool Spelled(const NameHit& hit, QStringView fieldName) {
+        return hit.name.size() == fieldName.size() &&
+               std::char_traits<char16_t>::compare(QStringView(hit.name).utf16(), fieldName.utf16(),
+                                                   static_cast<std::size_t>(fieldName.size())) == 0;
+    }
+    int FieldIndex(QStringView fieldName) const {
+        if (!hits_.empty()) {
+            if (Spelled(hits_[lastHit_], fieldName))
+                return hits_[lastHit_].index;
+            const std::size_t next = lastHit_ + 1 == hits_.size() ? 0 : lastHit_ + 1;
+            if (Spelled(hits_[next], fieldName)) {
+                lastHit_ = next;
+                return hits_[next].index;
+            }
+        }
+        return FieldIndexSlow(fieldName);
+    }
+    int FieldIndexSlow(QStringView fieldName) const;
+    int FindField(QStringView fieldName) const;
 
     QString name_;
     QString tableName_;
@@ -74,6 +130,10 @@ private:
     qsizetype current_ = 0;
     bool eof_ = true;
     QList<Value> pending_;
+    // Names looked up on the fields of hitsFile_; forgotten when the component opens another file.
+    mutable std::vector<NameHit> hits_;
+    mutable std::size_t lastHit_ = 0;
+    std::weak_ptr<const TableFile> hitsFile_;
 };
 
 } // namespace db

@@ -211,18 +211,43 @@ std::int64_t TableFile::DataVersion() {
 
 void TableFile::Reload() {
     const std::int64_t version = DataVersion();
-    auto fresh = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));
     const int columns = static_cast<int>(fields_.size());
+    auto fresh = std::make_shared<Snapshot>(columns);
+    sqlite3_stmt* select = select_.Handle();
     int rc;
-    while ((rc = select_.Step()) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            fresh->Add(select_.Column(c));
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            SnapshotColumn& column = fresh->Column(c);
+            switch (sqlite3_column_type(select, c)) {
+            case SQLITE_INTEGER:
+                column.AddInteger(sqlite3_column_int64(select, c));
+                break;
+            case SQLITE_FLOAT:
+                column.AddReal(sqlite3_column_double(select, c));
+                break;
+            case SQLITE_NULL:
+                column.AddNull();
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, c));
+                column.AddTextUtf8(QByteArrayView(text, sqlite3_column_bytes(select, c)));
+                break;
+            }
+            default: {
+                // A blob reads as text: the table layer knows no other kind of value.
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, c));
+                column.AddTextUtf8(QByteArrayView(bytes, sqlite3_column_bytes(select, c)));
+                break;
+            }
+            }
+        }
         fresh->EndRow();
     }
     select_.Reset();
     // A read that failed part way is never published: the scan fails as the engine says.
     if (rc != SQLITE_DONE)
         throw Failure(rc);
+    fresh->EndLoad();
     snapshot_ = std::move(fresh);
     snapshotVersion_ = version;
 }
@@ -268,9 +293,10 @@ void TableFile::Insert(const QList<Value>& row) {
     const std::int64_t rowid = sqlite3_last_insert_rowid(db_.get());
     readBack_.Bind(1, Value(rowid));
     if (readBack_.Step() == SQLITE_ROW) {
+        QList<Value> stored;
         for (int c = 0; c < fields_.size(); ++c)
-            snapshot_->Add(readBack_.Column(c));
-        snapshot_->EndRow();
+            stored << readBack_.Column(c);
+        snapshot_->Append(stored);
     } else {
         snapshot_.reset();
     }
@@ -282,6 +308,7 @@ void TableFile::DeleteAll() {
     // As for an insert, data_version does not tell of our own commit. Components still reading the
     // old snapshot keep it until their next first row.
     snapshot_ = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));
+    snapshot_->EndLoad();
 }
 
 } // namespace db

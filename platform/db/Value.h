@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TextPoolRef.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -9,9 +11,13 @@ namespace db {
 
 // A stored or written field value: no value, a whole number, a real number or a text. A read gives
 // the stored value's own kind, whatever the column was declared as.
+//
+// A text read from a table refers to the characters in the snapshot's text pool and holds that
+// pool, so reading a field allocates nothing and no text can dangle once the snapshot is replaced.
+// Values are for one thread only, like the engine (see TextPool).
 class Value {
 public:
-    enum class Kind { Null, Integer, Real, Text };
+    enum class Kind : std::uint8_t { Null, Integer, Real, Text };
 
     Value() = default;
     Value(std::int64_t v) : v_(v) {}
@@ -20,22 +26,50 @@ public:
     Value(QString v) : v_(std::move(v)) {}
     Value(const char16_t* v) : v_(QString::fromUtf16(v)) {}
 
-    Kind kind() const { return static_cast<Kind>(v_.index()); }
-    bool IsNull() const { return kind() == Kind::Null; }
+    // A text in a pool: `size` characters at `chars`, which the pool keeps in place.
+    static Value Pooled(TextPoolRef pool, const char16_t* chars, qsizetype size) {
+        Value value;
+        value.v_.emplace<PooledText>(std::move(pool), chars, size);
+        return value;
+    }
+
+    Kind kind() const {
+        const std::size_t index = v_.index();
+        return index == PooledIndex ? Kind::Text : static_cast<Kind>(index);
+    }
+    bool IsNull() const { return v_.index() == 0; }
     std::int64_t Integer() const { return std::get<std::int64_t>(v_); }
     double Real() const { return std::get<double>(v_); }
     // The text of a Text value, as a string of its own.
-    QString Text() const { return std::get<QString>(v_); }
+    QString Text() const {
+        if (const auto* pooled = std::get_if<PooledText>(&v_))
+            return QStringView(pooled->chars, pooled->size).toString();
+        return std::get<QString>(v_);
+    }
     // The text without a copy, valid while the value lives.
-    QStringView TextView() const { return std::get<QString>(v_); }
+    QStringView TextView() const {
+        if (const auto* pooled = std::get_if<PooledText>(&v_))
+            return QStringView(pooled->chars, pooled->size);
+        return std::get<QString>(v_);
+    }
 
     // The type name of the kind as the conversion messages give it: Null, Integer, Double, String.
     QString TypeName() const;
 
-    friend bool operator==(const Value&, const Value&) = default;
+    // Equal kinds and equal contents; a pooled text equals an own text of the same characters.
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::monostate, std::int64_t, double, QString> v_;
+    struct PooledText {
+        PooledText(TextPoolRef p, const char16_t* c, qsizetype s)
+            : pool(std::move(p)), chars(c), size(s) {}
+        TextPoolRef pool;
+        const char16_t* chars;
+        qsizetype size;
+    };
+    static constexpr std::size_t PooledIndex = 4;
+
+    std::variant<std::monostate, std::int64_t, double, QString, PooledText> v_;
 };
 
 } // namespace db

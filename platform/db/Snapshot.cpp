@@ -1,0 +1,18 @@
+#include "db/Snapshot.h"
+
+namespace db {
+
+void Snapshot::EndLoad() {
+    for (SnapshotColumn& column : columns_)
+        column.EndLoad();
+}
+
+std::size_t Snapshot::Bytes() const {
+    std::size_t bytes =
+        sizeof(*this) + (columns_.capacity() - columns_.size()) * sizeof(SnapshotColumn);
+    for (const SnapshotColumn& column : columns_)
+        bytes += column.Bytes();
+    return bytes;
+}
+
+} // namespace db

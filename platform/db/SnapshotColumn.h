@@ -1,0 +1,63 @@
+#pragma once
+
+#include "db/TextPoolRef.h"
+#include "db/Value.h"
+
+#include <QByteArrayView>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace db {
+
+// One column of a snapshot: a kind tag and eight bytes for each row. A whole number is stored as
+// itself, a real number as its bits, a text as its offset in the column's text pool and its length.
+// While every row holds the same kind (the usual case) no tags are kept at all.
+class SnapshotColumn {
+public:
+    // While loading; a load ends with EndLoad.
+    void AddNull() { Add(Value::Kind::Null, 0); }
+    void AddInteger(std::int64_t value) {
+        Add(Value::Kind::Integer, static_cast<std::uint64_t>(value));
+    }
+    void AddReal(double value) { Add(Value::Kind::Real, std::bit_cast<std::uint64_t>(value)); }
+    void AddTextUtf8(QByteArrayView utf8);
+    void EndLoad();
+
+    // After the load: a row appended to the table, one value for this column.
+    void Append(const Value& value);
+
+    Value At(qsizetype row) const {
+        const auto r = static_cast<std::size_t>(row);
+        const std::uint64_t cell = cells_[r];
+        switch (kinds_.empty() ? uniform_ : static_cast<Value::Kind>(kinds_[r])) {
+        case Value::Kind::Integer:
+            return Value(static_cast<std::int64_t>(cell));
+        case Value::Kind::Real:
+            return Value(std::bit_cast<double>(cell));
+        case Value::Kind::Text: {
+            const auto offset = static_cast<std::uint32_t>(cell >> 32);
+            return Value::Pooled(texts_, texts_->Chars(offset), static_cast<std::uint32_t>(cell));
+        }
+        case Value::Kind::Null:
+            break;
+        }
+        return {};
+    }
+
+    // The memory the column holds, in bytes.
+    std::size_t Bytes() const;
+
+private:
+    void Add(Value::Kind kind, std::uint64_t cell);
+    void Grow();
+    TextPool& Texts();
+
+    Value::Kind uniform_ = Value::Kind::Null; // the kind of every row while kinds_ is empty
+    std::vector<std::uint8_t> kinds_;
+    std::vector<std::uint64_t> cells_;
+    TextPoolRef texts_;
+    bool loading_ = true;
+};
+
+} // namespace db

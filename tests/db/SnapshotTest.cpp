@@ -1,0 +1,280 @@
+// The rows that the engine keeps in memory for each table file: they must always be the rows the
+// file holds, whoever wrote them, and a scan must never see a mixture of two states of the file.
+
+#include "Helpers.h"
+#include "data/Scan.h"
+#include "data/Variants.h"
+#include "db/TTable.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TableFixture;
+using Rows = QList<QList<Value>>;
+
+// Every row as a component reads it, each field by name.
+Rows ScanAll(db::TTable& table, const QStringList& fields) {
+    Rows rows;
+    data::Scan(table, [&] {
+        QList<Value> row;
+        for (const QString& field : fields)
+            row << table.FieldValue(field);
+        rows << row;
+    });
+    return rows;
+}
+
+QStringList LastNames(db::TTable& table) {
+    QStringList names;
+    data::Walk(table, [&] { names << data::VarToStr(table.FieldValue(u"lname")); });
+    return names;
+}
+
+// SQL run by another program on a table file; committed once this returns.
+void InAnotherProcess(const QString& file, const QString& sql) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+QByteArray Contents(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a table file over in place, as a program would that changes it, with its change counter
+// moved on so that every connection knows that the file changed.
+void WriteAsChanged(const QString& file, QByteArray bytes, int counterStep) {
+    quint32 counter = 0;
+    for (int i = 24; i < 28; ++i)
+        counter = counter << 8 | static_cast<unsigned char>(bytes[i]);
+    counter += static_cast<quint32>(counterStep);
+    for (int i = 27; i >= 24; --i, counter >>= 8)
+        bytes[i] = static_cast<char>(counter & 0xff);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class SnapshotTest : public testing::Test {
+protected:
+    void SetUp() override { TableFixture::CreateDefaultTables(); }
+
+    static void AddStudent(db::TTable& t, int code, const QString& last) {
+        t.Open();
+        t.Append();
+        t.SetFieldValue(u"code", Value(code));
+        t.SetFieldValue(u"lname", last);
+        t.Post();
+        t.Close();
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(SnapshotTest, HoldsExactlyWhatTheFileHoldsAfterTheLoadOwnAppendsAndAReload) {
+    TableFixture::Exec(QStringLiteral("mixed.db"),
+                       QStringLiteral("CREATE TABLE mixed (n INTEGER, t TEXT, r REAL, v TEXT)"));
+    const QString longText(70'000, u'x'); // more than one block of appended texts
+    // Column n mixes kinds from the start; r and t hold one kind until the appends bring others.
+    TableFixture::Insert(QStringLiteral("mixed.db"), QStringLiteral("mixed"),
+                         {{Value(1), Value(u""), Value(1.5), Value(u"a")},
+                          {Value(), Value(u"علی"), Value(-0.25), Value()},
+                          {Value(u"n12"), Value(u"😀 ab"), Value(1e300), Value(u"مریم")},
+                          {Value(std::int64_t{1} << 40), Value(longText), Value(2), Value(u"")}});
+    const QStringList fields{QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("r"),
+                             QStringLiteral("v")};
+    const auto stored = [] {
+        return TableFixture::Query(QStringLiteral("mixed.db"),
+                                   QStringLiteral("SELECT n, t, r, v FROM mixed ORDER BY rowid"));
+    };
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("mixed.db"));
+    ASSERT_EQ(ScanAll(t, fields), stored());
+
+    // Texts read now must stay whole while the snapshot grows and when it is replaced.
+    t.Open();
+    t.Next();
+    const Value persian = t.FieldValue(u"t");
+    t.Next();
+    t.Next();
+    const Value longOne = t.FieldValue(u"t");
+    t.Close();
+
+    for (int i = 0; i < 300; ++i) {
+        t.Open();
+        t.Append();
+        if (i % 7 != 0)
+            t.SetFieldValue(u"n", Value(i));
+        if (i % 5 != 0)
+            t.SetFieldValue(u"t", i == 150 ? longText : QString(i % 40 * 9, QChar(u'ا' + i % 20)));
+        if (i % 3 != 0)
+            t.SetFieldValue(u"r", Value(i / 3.0));
+        t.SetFieldValue(u"v", QStringLiteral("v%1").arg(i));
+        t.Post();
+        t.Close();
+    }
+    EXPECT_EQ(ScanAll(t, fields), stored());
+
+    InAnotherProcess(QStringLiteral("mixed.db"),
+                     QStringLiteral("INSERT INTO mixed VALUES (7, 'outside', NULL, 'w')"));
+    EXPECT_EQ(ScanAll(t, fields), stored());
+    EXPECT_EQ(stored().size(), 305);
+    EXPECT_EQ(persian, Value(u"علی"));
+    EXPECT_EQ(longOne, Value(longText));
+    EXPECT_EQ(longOne.Text(), longText);
+}
+
+TEST_F(SnapshotTest, ARowCommittedByAnotherProcessIsSeenAtTheNextScan) {
+    // Commits follow each other faster than a file's times change, and most leave its size as it
+    // was: only the engine's own check of the file's version can tell them apart.
+    for (const bool keptOpen : {true, false}) {
+        SCOPED_TRACE(keptOpen ? "component kept open" : "component closed between scans");
+        TableFixture::Exec(QStringLiteral("stdata.db"), QStringLiteral("DELETE FROM stdata"));
+        db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+        QStringList expected;
+        for (int round = 1; round <= 15; ++round) {
+            const QString name = QStringLiteral("round %1").arg(round);
+            InAnotherProcess(QStringLiteral("stdata.db"),
+                             QStringLiteral("INSERT INTO stdata (code, lname) VALUES (%1, '%2')")
+                                 .arg(round)
+                                 .arg(name));
+            expected << name;
+            ASSERT_EQ(LastNames(t), expected) << "round " << round;
+            if (!keptOpen)
+                t.Close();
+        }
+        // Rows taken away by another program are gone at the next scan too.
+        InAnotherProcess(QStringLiteral("stdata.db"),
+                         QStringLiteral("DELETE FROM stdata WHERE code > 1"));
+        EXPECT_EQ(LastNames(t), QStringList{QStringLiteral("round 1")});
+    }
+}
+
+TEST_F(SnapshotTest, AScanStartedBeforeOtherCommitsReadsTheTableAsItWasWhenItBegan) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"L1"), Value(), Value()},
+                          {Value(2), Value(u"b"), Value(u"L2"), Value(), Value()},
+                          {Value(3), Value(u"c"), Value(u"L3"), Value(), Value()}});
+    db::TTable reader(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+    reader.Open();
+    reader.First();
+    QStringList seen{data::VarToStr(reader.FieldValue(u"lname"))};
+    const Value first = reader.FieldValue(u"fname");
+
+    // While the scan stands at its first row: another program replaces every row, and a component
+    // of our own appends one.
+    InAnotherProcess(QStringLiteral("stdata.db"),
+                     QStringLiteral("DELETE FROM stdata; INSERT INTO stdata (code, lname) VALUES "
+                                    "(8, 'X1'), (9, 'X2');"));
+    AddStudent(writer, 10, QStringLiteral("Own"));
+
+    for (reader.Next(); !reader.Eof(); reader.Next())
+        seen << data::VarToStr(reader.FieldValue(u"lname"));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
+    EXPECT_EQ(first, Value(u"a"));
+    // The next scan sees the table as it is now, through either component.
+    const QStringList now{QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Own")};
+    EXPECT_EQ(LastNames(reader), now);
+    EXPECT_EQ(LastNames(writer), now);
+}
+
+TEST_F(SnapshotTest, ADamagedFileIsNeverHalfRead) {
+    db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+    writer.Open();
+    for (int i = 0; i < 3000; ++i) {
+        writer.Append();
+        writer.SetFieldValue(u"code", Value(i));
+        writer.SetFieldValue(u"lname", QStringLiteral("نام خانوادگی شماره %1").arg(i));
+        writer.Post();
+    }
+    writer.Close();
+    const QByteArray good = Contents(QStringLiteral("stdata.db"));
+    db::TTable reader(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    ASSERT_EQ(LastNames(reader).size(), 3000);
+
+    // A page in the middle, among the rows, overwritten: the first rows still read, then the
+    // read fails. The page size is in the file's header.
+    QByteArray damaged = good;
+    const int pageSize =
+        (static_cast<unsigned char>(good[16]) << 8) | static_cast<unsigned char>(good[17]);
+    damaged.replace(damaged.size() / pageSize / 2 * pageSize, pageSize, QByteArray(pageSize, '\0'));
+    WriteAsChanged(QStringLiteral("stdata.db"), damaged, 1);
+
+    // The component that holds the old rows, and one that opens the file afresh: both fail, every
+    // time, rather than show the rows read before the damage or the rows of before.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString error = ErrorOf([&] { LastNames(reader); });
+        EXPECT_TRUE(error.startsWith(u"The table file is damaged.")) << error.toStdString();
+        db::TTable fresh(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
+        const QString openError = ErrorOf([&] { fresh.Open(); });
+        EXPECT_TRUE(openError.startsWith(u"The table file is damaged.")) << openError.toStdString();
+    }
+
+    // Mended by another program: every row is back, for both.
+    WriteAsChanged(QStringLiteral("stdata.db"), good, 2);
+    EXPECT_EQ(LastNames(reader).size(), 3000);
+    db::TTable fresh(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
+    EXPECT_EQ(LastNames(fresh).size(), 3000);
+}
+
+TEST_F(SnapshotTest, AFieldIsFoundByTheSpellingOfItsNameWhereverTheNameLies) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"First"), Value(u"Last"), Value(1399), Value(42)}});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    // One buffer, spelled over between reads, as a reused temporary string would be: a plain
+    // array of characters, and a string of the program's own.
+    char16_t buffer[] = u"lname";
+    QString reused = QString::fromUtf16(u"lname");
+    const struct {
+        const char16_t* spelling;
+        Value expected; // null: the field is not found
+    } cases[] = {
+        {u"lname", Value(u"Last")}, {u"fname", Value(u"First")}, {u"LNAME", Value(u"Last")},
+        {u"lname", Value(u"Last")}, {u"lnamx", Value()},         {u"fname", Value(u"First")},
+    };
+    for (const bool plain : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString::fromUtf16(c.spelling).toStdString());
+            QStringView name;
+            if (plain) {
+                std::char_traits<char16_t>::copy(buffer, c.spelling, 5);
+                name = QStringView(buffer, 5);
+            } else {
+                for (int i = 0; i < 5; ++i)
+                    reused[i] = QChar(c.spelling[i]);
+                name = reused;
+            }
+            if (c.expected.IsNull())
+                EXPECT_EQ(ErrorOf([&] { t.FieldValue(name); }),
+                          QStringLiteral("Table1: Field 'lnamx' not found"));
+            else
+                EXPECT_EQ(t.FieldValue(name), c.expected);
+        }
+    }
+    t.Close();
+
+    // The file replaced while the component was closed, its fields in another order.
+    TableFixture::Exec(QStringLiteral("pair.db"), QStringLiteral("CREATE TABLE pair (a INTEGER, b "
+                                                                 "INTEGER); INSERT INTO pair "
+                                                                 "VALUES (1, 2);"));
+    db::TTable p(QStringLiteral("Table2"), QStringLiteral("pair.db"));
+    EXPECT_EQ(ScanAll(p, {QStringLiteral("a"), QStringLiteral("b")}), (Rows{{Value(1), Value(2)}}));
+    ASSERT_TRUE(QFile::remove(QStringLiteral("pair.db")));
+    TableFixture::Exec(QStringLiteral("pair.db"), QStringLiteral("CREATE TABLE pair (b INTEGER, a "
+                                                                 "INTEGER); INSERT INTO pair "
+                                                                 "VALUES (3, 4);"));
+    EXPECT_EQ(ScanAll(p, {QStringLiteral("a"), QStringLiteral("b")}), (Rows{{Value(4), Value(3)}}));
+}
+
+} // namespace
