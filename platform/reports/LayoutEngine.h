@@ -22,7 +22,11 @@ public:
     // Told now and then how far the layout has got; answering false stops it.
     using Progress = std::function<bool(int rowsDone, int rowCount, int pages)>;
 
+    // The engine reads the report and the data where they lie, without copying the rows, so both
+    // must outlive it: temporaries are refused.
     LayoutEngine(const ReportDefinition& report, const ReportData& data, QDate date);
+    LayoutEngine(ReportDefinition&&, const ReportData&, QDate) = delete;
+    LayoutEngine(const ReportDefinition&, ReportData&&, QDate) = delete;
 
     // Raises rtl::Exception for the first column the report reads that the data lacks.
     static void CheckColumns(const ReportDefinition& report, const ReportData& data);

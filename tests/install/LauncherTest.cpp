@@ -126,13 +126,17 @@ TEST_F(Launcher, LaterStartsKeepTheTablesAndTheirRows) {
     ExpectMainWindowIn(first.run, first.seen, DefaultFolder());
 
     // A student registered in between, as the program would append one.
+    // sqlite3_open gives a handle even when it fails, and the handle must be closed either way.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QDir(DefaultFolder()).filePath("stdata.db").toUtf8().constData(), &db),
-              SQLITE_OK);
+    const int opened =
+        sqlite3_open(QDir(DefaultFolder()).filePath("stdata.db").toUtf8().constData(), &db);
     const int inserted =
-        sqlite3_exec(db, "INSERT INTO stdata VALUES (8101, 'علي', 'رضايي', 1381, 1234)", nullptr,
-                     nullptr, nullptr);
+        opened != SQLITE_OK
+            ? opened
+            : sqlite3_exec(db, "INSERT INTO stdata VALUES (8101, 'علي', 'رضايي', 1381, 1234)",
+                           nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    ASSERT_EQ(opened, SQLITE_OK);
     ASSERT_EQ(inserted, SQLITE_OK);
 
     Start second = StartFromMenu();

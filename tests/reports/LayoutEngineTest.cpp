@@ -175,6 +175,7 @@ TEST_F(Layout, RightToLeftMirrorsPositionsAndAlignment) {
         {"rtl", "start", 45.0, Qt::AlignRight},    {"rtl", "end", 45.0, Qt::AlignLeft},
         {"rtl", "center", 45.0, Qt::AlignHCenter},
     };
+    const ReportData data = Numbered(1);
     for (const auto& c : cases) {
         const QString body = QStringLiteral("<detail height=\"10\"><text x=\"5\" width=\"30\" "
                                             "align=\"%1\" valign=\"top\">x</text>"
@@ -183,7 +184,7 @@ TEST_F(Layout, RightToLeftMirrorsPositionsAndAlignment) {
         LayoutEngine engine(
             Define(body, QStringLiteral("direction=\"%1\"").arg(QLatin1StringView(c.direction)),
                    page),
-            Numbered(1), QDate(2024, 1, 1));
+            data, QDate(2024, 1, 1));
         const ReportDocument document = *engine.Run();
         const DrawOp& text = document.pages[0][0];
         const DrawOp& line = document.pages[0][1];
@@ -291,7 +292,8 @@ TEST_F(Layout, TheProgressCallbackSeesTheWholeRunAndCanStopIt) {
 TEST_F(Layout, AColumnThatTheDataLacksIsNamedInTheError) {
     const auto& report =
         Define(QStringLiteral("<detail height=\"5\"><text>{name} {sum:units}</text></detail>"));
-    LayoutEngine engine(report, Rows({"NAME"}, {{u"a"}}), QDate(2024, 1, 1));
+    const ReportData data = Rows({"NAME"}, {{u"a"}});
+    LayoutEngine engine(report, data, QDate(2024, 1, 1));
     try {
         engine.Run();
         FAIL() << "laid out";

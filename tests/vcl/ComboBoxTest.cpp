@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -86,8 +87,9 @@ protected:
 TEST_F(ComboBoxCases, UserEditsFireWithTheTextAfterCompletion) {
     // Keys go to the box, which holds the focus for its edit field, as the window system sends
     // them.
+    // The keys are copied: an initializer list's array ends with the case's own expression.
     const auto keys = [](std::initializer_list<Qt::Key> list) {
-        return [list](vcl::TComboBox& box) {
+        return [list = std::vector<Qt::Key>(list)](vcl::TComboBox& box) {
             for (const Qt::Key k : list)
                 QTest::keyClick(&box, k);
         };

@@ -125,8 +125,10 @@ TEST_F(Forms, FirstFocusGoesToTheLowestTabOrderAndTheSpeedButtonNeverTakesIt) {
 }
 
 TEST_F(Forms, CloseHidesAnyWindowButTheMainWindowWhichEndsRun) {
-    TFormT* first = nullptr;
-    TFormT* second = nullptr;
+    // The application clears these when it ends, after this test's body: they must outlive it,
+    // as the program's own instances do.
+    static TFormT* first = nullptr;
+    static TFormT* second = nullptr;
     application.CreateForm(first);
     application.CreateForm(second);
     EXPECT_EQ(application.MainForm(), first);
@@ -166,9 +168,9 @@ TEST_F(Forms, TheApplicationOwnsItsWindowsAndClearsTheirInstancesAtTheEnd) {
 
 TEST(Run, CanStartAndEndSeveralTimesInOneProcess) {
     for (int round = 0; round < 3; ++round) {
+        TFormT* main = nullptr; // made before the application, which clears it as it ends
         vcl::TApplication application;
         application.Initialize();
-        TFormT* main = nullptr;
         application.CreateForm(main);
         QTimer::singleShot(0, [&] { main->Close(); });
         application.Run();
