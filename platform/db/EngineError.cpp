@@ -9,6 +9,10 @@ rtl::Exception EngineError::Make(const QStringList& lines) {
 }
 
 rtl::Exception EngineError::FromConnection(sqlite3* db, int code, const QString& file) {
+    return Make(Describe(db, code, file));
+}
+
+QStringList EngineError::Describe(sqlite3* db, int code, const QString& file) {
     QStringList lines;
     switch (code & 0xff) {
     case SQLITE_BUSY:
@@ -38,7 +42,7 @@ rtl::Exception EngineError::FromConnection(sqlite3* db, int code, const QString&
     lines << QStringLiteral("SQLite: %1 (%2)").arg(QString::fromUtf8(detail)).arg(code);
     if (!file.isEmpty())
         lines << QStringLiteral("File: %1").arg(file);
-    return Make(lines);
+    return lines;
 }
 
 rtl::Exception EngineError::Dataset(const QString& componentName, const QString& message) {

@@ -15,6 +15,8 @@ public:
     static rtl::Exception Make(const QStringList& lines);
     // The engine's description of a failed SQLite call on a connection.
     static rtl::Exception FromConnection(sqlite3* db, int code, const QString& file = {});
+    // The same description as lines: what it means, SQLite's own words, the file.
+    static QStringList Describe(sqlite3* db, int code, const QString& file = {});
     // A component-level refusal ("Table1: Field 'x' not found"), class EDatabaseError.
     static rtl::Exception Dataset(const QString& componentName, const QString& message);
     // A field that refuses a value, class EDatabaseError.

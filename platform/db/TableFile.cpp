@@ -268,9 +268,8 @@ void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading
             rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        rtl::Exception failure =
-            EngineError::Make({failureHeading, QString::fromUtf8(sqlite3_errmsg(db_.get())),
-                               TableFileFromPath(path_)});
+        rtl::Exception failure = EngineError::Make(QStringList{failureHeading} +
+                                                   EngineError::Describe(db_.get(), rc, path_));
         if (!sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;

@@ -257,7 +257,8 @@ TEST_F(TableFault, ALockHeldByAnotherProgramGivesTheLockMessageAndLosesNoRow) {
         });
         EXPECT_EQ(error.section(u'\n', 0, 0), c.message) << error.toStdString();
         if (c.opens) {
-            EXPECT_EQ(error.section(u'\n', 1, 1), QStringLiteral("database is locked"));
+            EXPECT_EQ(error.section(u'\n', 1, 1),
+                      QStringLiteral("The table file is locked by another program."));
         }
         table.Close();
         holder.Release();

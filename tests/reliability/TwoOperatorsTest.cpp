@@ -23,12 +23,12 @@ using testsupport::TableFixture;
 constexpr int Operators = 2;
 
 // The engine's word that another program holds the file: at open or scan its lock message; at a
-// post, the row that could not be stored, with the engine's reason.
+// post, the row that could not be stored, with the same lock message as its reason.
 bool SaysLocked(const QString& message) {
     const QStringList lines = message.split(QStringLiteral(" | "));
     return lines.value(0) == u"The table file is locked by another program." ||
            (lines.value(0) == u"The row could not be stored." &&
-            lines.value(1) == u"database is locked");
+            lines.value(1) == u"The table file is locked by another program.");
 }
 
 struct Outcome {
