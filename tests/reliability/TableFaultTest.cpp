@@ -3,6 +3,8 @@
 // fault gives its engine message; no other table file loses or changes a row, and the program
 // never crashes.
 
+#include "FileFault.h"
+#include "LockHolder.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
 #include "rtl/Exception.h"
@@ -12,15 +14,17 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
 #include <sys/stat.h>
 
 namespace {
 
 using db::Value;
+using reliability::Contents;
+using reliability::RandomBytes;
+using reliability::WithMiddlePage;
+using reliability::WriteContents;
 using testsupport::TableFixture;
 using Rows = QList<QList<Value>>;
 
@@ -38,60 +42,6 @@ QList<Value> RowOf(const db::TableSchema& schema, int n) {
     }
     return row;
 }
-
-QByteArray Contents(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteContents(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    QByteArray bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(random() & 0xff);
-    return bytes;
-}
-
-// The page in the middle of a table file, overwritten: not the first page, which holds the header
-// and the schema, but one that holds rows or leads to them.
-QByteArray WithMiddlePage(QByteArray file, const QByteArray& page) {
-    const int pageSize =
-        (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
-    const qsizetype pages = file.size() / pageSize;
-    file.replace((pages / 2) * pageSize, pageSize, page.left(pageSize));
-    return file;
-}
-
-// Another program that holds a transaction on a table file, longer than the engine waits.
-class Holder {
-public:
-    Holder(const QString& file, const char* begin) {
-        process_.start(QStringLiteral("sqlite3"), {file});
-        EXPECT_TRUE(process_.waitForStarted());
-        process_.write(QByteArray(begin) + ";\nDELETE FROM " + file.section(u'.', 0, 0).toUtf8() +
-                       ";\nSELECT 'held';\n");
-        EXPECT_TRUE(process_.waitForReadyRead(5000));
-    }
-    ~Holder() { Release(); }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    void Release() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.write("ROLLBACK;\n.quit\n");
-        process_.closeWriteChannel();
-        EXPECT_TRUE(process_.waitForFinished(5000));
-    }
-
-private:
-    QProcess process_;
-};
 
 QString ErrorOf(const std::function<void()>& action) {
     try {
@@ -245,7 +195,7 @@ TEST_F(TableFault, ALockHeldByAnotherProgramGivesTheLockMessageAndLosesNoRow) {
             others[file] = Contents(file);
         const Rows before = Stored(QStringLiteral("stdata.db"), student);
 
-        Holder holder(QStringLiteral("stdata.db"), c.begin);
+        reliability::LockHolder holder(QStringLiteral("stdata.db"), c.begin);
         db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
         const QString error = ErrorOf([&] {
             table.Open();

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "LockHolder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace reliability {
+
+QByteArray Contents(const QString& file);
+void WriteContents(const QString& file, const QByteArray& bytes);
+QByteArray RandomBytes(qsizetype size, std::uint32_t seed);
+// The file with the page in its middle overwritten: not the first page, which holds the header
+// and the schema, but one that holds rows or leads to them.
+QByteArray WithMiddlePage(QByteArray file, const QByteArray& page);
+
+// One fault on a table file of the working directory, put on when made and taken away by Heal or
+// at the end: the file comes back byte for byte, with its own and its folder's marks, unlocked.
+class FileFault {
+public:
+    enum class Kind {
+        Missing,
+        ReadOnlyFile,
+        ReadOnlyFolder,
+        Locked, // a write transaction of another program held past the busy timeout
+        RandomBytes,
+        Truncated,
+        ZeroLength,
+        MiddlePage, // the middle one of the table's pages overwritten with random bytes
+    };
+    static constexpr Kind AllKinds[] = {Kind::Missing,    Kind::ReadOnlyFile, Kind::ReadOnlyFolder,
+                                        Kind::Locked,     Kind::RandomBytes,  Kind::Truncated,
+                                        Kind::ZeroLength, Kind::MiddlePage};
+
+    FileFault(Kind kind, QString file);
+    ~FileFault();
+    FileFault(const FileFault&) = delete;
+    FileFault& operator=(const FileFault&) = delete;
+
+    void Heal();
+
+    static const char* Name(Kind kind);
+    // A read-only file or folder still opens, for reading only: only a write meets the fault.
+    static bool Readable(Kind kind) {
+        return kind == Kind::ReadOnlyFile || kind == Kind::ReadOnlyFolder;
+    }
+
+private:
+    Kind kind_;
+    QString file_;
+    QByteArray original_;
+    std::unique_ptr<LockHolder> lock_;
+    bool healed_ = false;
+};
+
+} // namespace reliability
