@@ -3,6 +3,7 @@
 #include "data/DefaultSchema.h"
 
 #include <QDir>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -77,7 +78,8 @@ BenchTables::BenchTables(int students, int courses, int selections, int reportRo
          });
     Fill(QStringLiteral("vahed.db"), "INSERT INTO vahed VALUES (?,?)", selections,
          [students, courses](sqlite3_stmt* s, int i) {
-             sqlite3_bind_int(s, 1, 1 + i % std::max(students, 1));
+             // The last students first: a name of one of them belongs to no later student.
+             sqlite3_bind_int(s, 1, std::max(students, 1) - i / 12 % std::max(students, 1));
              sqlite3_bind_int(s, 2, 1 + i % std::max(courses, 1));
          });
     Fill(QStringLiteral("show.db"), "INSERT INTO show VALUES (?,?,?,?,?,?,?)", reportRows,
@@ -91,6 +93,19 @@ BenchTables::BenchTables(int students, int courses, int selections, int reportRo
              BindText(s, 6, CourseName(i % 12));
              sqlite3_bind_int(s, 7, 1 + i % 4);
          });
+}
+
+BenchTables& BenchTables::Shared(int rows) {
+    static std::map<int, std::unique_ptr<BenchTables>> made;
+    std::unique_ptr<BenchTables>& tables = made[rows];
+    if (!tables)
+        tables = std::make_unique<BenchTables>(rows, rows, rows, rows);
+    tables->Enter();
+    return *tables;
+}
+
+void BenchTables::Enter() const {
+    QDir::setCurrent(dir_.path());
 }
 
 BenchTables::~BenchTables() {

@@ -1,5 +1,6 @@
 // Scan throughput: the program's own scan against a plain sqlite3_step loop over the same file and
-// a loop over the same rows held in a std::vector.
+// a loop over the same rows held in a std::vector. Each does the same work per row: the last name
+// of the row compared with one text, character for character.
 
 #include "BenchTables.h"
 #include "data/Scan.h"
@@ -9,70 +10,80 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-const QString Wanted = QStringLiteral("no such name");
+// A last name that the tables of every size hold, so that the comparisons meet equal lengths and
+// some matches.
+const QString& Wanted() {
+    static const QString wanted = bench::BenchTables::LastName(2345);
+    return wanted;
+}
 
-void ProgramScan(benchmark::State& state) {
-    bench::BenchTables tables(static_cast<int>(state.range(0)));
-    db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
-    for (auto _ : state) {
-        int matches = 0;
-        data::Scan(table, [&] {
-            if (data::VarEquals(table.FieldValue(u"lname"), Wanted))
-                ++matches;
-            benchmark::DoNotOptimize(table.FieldValue(u"fname"));
-        });
-        benchmark::DoNotOptimize(matches);
-    }
+// Rows whose last name is the wanted one, as a check that the three loops do the same work.
+void CountMatches(benchmark::State& state, int matches) {
+    state.counters["matches"] = matches;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void ProgramScan(benchmark::State& state) {
+    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
+    db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    data::Scan(table, [] {}); // the snapshot is read once, at the first scan of the run
+    int matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        data::Scan(table, [&] {
+            if (data::VarEquals(table.FieldValue(u"lname"), Wanted()))
+                ++matches;
+        });
+        benchmark::DoNotOptimize(matches);
+    }
+    CountMatches(state, matches);
+}
+
 void SqliteStepLoop(benchmark::State& state) {
-    bench::BenchTables tables(static_cast<int>(state.range(0)));
+    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
     sqlite3* raw = nullptr;
     sqlite3_open_v2("stdata.db", &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.get(), "SELECT lname, fname FROM stdata ORDER BY rowid", -1, &stmt,
-                       nullptr);
+    if (sqlite3_prepare_v2(db.get(), "SELECT lname FROM stdata ORDER BY rowid", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.get()));
+    int matches = 0;
     for (auto _ : state) {
-        int matches = 0;
+        matches = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* lname = sqlite3_column_text16(stmt, 0);
+            const auto* lname = static_cast<const char16_t*>(sqlite3_column_text16(stmt, 0));
             const int bytes = sqlite3_column_bytes16(stmt, 0);
-            if (QStringView(static_cast<const char16_t*>(lname), bytes / 2) == Wanted)
+            if (QStringView(lname, bytes / 2) == Wanted())
                 ++matches;
-            benchmark::DoNotOptimize(sqlite3_column_text16(stmt, 1));
         }
         sqlite3_reset(stmt);
         benchmark::DoNotOptimize(matches);
     }
     sqlite3_finalize(stmt);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountMatches(state, matches);
 }
 
 void VectorLoop(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    struct Row {
-        QString lname, fname;
-    };
-    std::vector<Row> table;
-    table.reserve(static_cast<std::size_t>(rows));
+    std::vector<QString> lastNames;
+    lastNames.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i)
-        table.push_back({bench::BenchTables::LastName(i), bench::BenchTables::FirstName(i)});
+        lastNames.push_back(bench::BenchTables::LastName(i));
+    int matches = 0;
     for (auto _ : state) {
-        int matches = 0;
-        for (const Row& r : table) {
-            if (r.lname == Wanted)
+        matches = 0;
+        for (const QString& lname : lastNames)
+            if (lname == Wanted())
                 ++matches;
-            benchmark::DoNotOptimize(r.fname);
-        }
         benchmark::DoNotOptimize(matches);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountMatches(state, matches);
 }
 
 } // namespace
@@ -80,4 +91,3 @@ void VectorLoop(benchmark::State& state) {
 BENCHMARK(ProgramScan)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteStepLoop)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorLoop)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

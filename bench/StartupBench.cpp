@@ -1,0 +1,59 @@
+// 7. Start-up of the real program: from starting the process to its main window shown, with four
+// table files of the same number of rows, and the process's peak memory by then. A probe put into
+// the program (StartupProbe.cpp) tells the moment and the peak, then closes the main window.
+
+#include "BenchTables.h"
+
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+namespace {
+
+qint64 Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+void Startup(benchmark::State& state) {
+    const bench::BenchTables& tables = bench::BenchTables::Shared(static_cast<int>(state.range(0)));
+    const QString reportFile = tables.Path() + QStringLiteral("/startup-probe.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNITSEL_STARTUP_PROBE));
+    environment.insert(QStringLiteral("UNITSEL_BENCH_PROBE"), reportFile);
+    double peakMB = 0.0;
+    for (auto _ : state) {
+        QFile::remove(reportFile);
+        QProcess program;
+        program.setWorkingDirectory(tables.Path());
+        program.setProcessEnvironment(environment);
+        const qint64 started = Now();
+        program.start(QStringLiteral(UNITSEL_PROJECT1), {});
+        if (!program.waitForFinished(300'000) || program.exitCode() != 0) {
+            state.SkipWithError("the program did not start and end as it should");
+            break;
+        }
+        QFile report(reportFile);
+        if (!report.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the probe wrote nothing: the main window was never shown");
+            break;
+        }
+        qint64 shown = 0;
+        for (const QByteArray& line : report.readAll().split('\n')) {
+            if (line.startsWith("shown_ns="))
+                shown = line.mid(9).toLongLong();
+            else if (line.startsWith("peak_kB="))
+                peakMB = line.mid(8).toDouble() / 1e3;
+        }
+        state.SetIterationTime(static_cast<double>(shown - started) / 1e9);
+    }
+    state.counters["peak_MB"] = peakMB;
+}
+
+} // namespace
+
+BENCHMARK(Startup)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
