@@ -143,6 +143,10 @@ void TableFile::OpenConnection() {
         throw Failure(rc);
     sqlite3_busy_timeout(db_.get(), BusyTimeoutMs);
     sqlite3_extended_result_codes(db_.get(), 1);
+    // The snapshot holds the rows; a large cache of the file's pages would hold them twice. Every
+    // read is a whole scan at a reload, and a reload follows another program's commit, which
+    // empties the cache anyway.
+    sqlite3_exec(db_.get(), "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
     if (!readOnly_) {
         const int prc =
             sqlite3_exec(db_.get(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
