@@ -1,5 +1,6 @@
 #include "vcl/TComboBox.h"
 
+#include "vcl/SurrogateValidator.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
 
@@ -19,6 +20,7 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     // must become the entry itself so that it compares equal to the stored name.
     setCompleter(nullptr);
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new SurrogateValidator(this));
     owner->AddControl(*this, props);
 
     connect(this, &QComboBox::activated, this, [this](int index) {

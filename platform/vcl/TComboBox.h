@@ -18,6 +18,8 @@ class TForm;
 // typing, deleting or pasting that completes nothing; a completion that selects another entry than
 // the one selected before; choosing an entry with the mouse or the arrow keys. It runs before the
 // next input is handled. The program's own changes (Clear, SetText, AddItem) never fire it.
+//
+// The text never holds a lone surrogate: a pasted one becomes U+FFFD (SurrogateValidator).
 class TComboBox : public QComboBox {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "vcl/TEdit.h"
 
+#include "vcl/SurrogateValidator.h"
 #include "vcl/TForm.h"
 
 #include <limits>
@@ -8,6 +9,7 @@ namespace vcl {
 
 TEdit::TEdit(TForm* owner, const TControlProps& props) : QLineEdit(props.caption, owner) {
     setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new SurrogateValidator(this));
     owner->AddControl(*this, props);
 }
 

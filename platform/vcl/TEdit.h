@@ -8,7 +8,7 @@ namespace vcl {
 
 class TForm;
 
-// A single-line edit box with no length limit.
+// A single-line edit box with no length limit, whose text never holds a lone surrogate.
 class TEdit : public QLineEdit {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "support/TableFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QTest>
@@ -21,6 +22,14 @@ namespace reliability {
 using testsupport::TableFixture;
 
 RunningProgram::RunningProgram() {
+    MakeTables();
+    // The selection lives for the run of a process; each run here is a fresh program.
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
+    DuplicateFound = 0;
+}
+
+void RunningProgram::MakeTables() {
     TableFixture::CreateDefaultTables();
     // Rows enough for table files of several pages, none of them named by the tests' operator.
     TableFixture::Exec(QStringLiteral("stdata.db"),
@@ -48,14 +57,10 @@ RunningProgram::RunningProgram() {
     TableFixture::Insert(QStringLiteral("vahed.db"), QStringLiteral("vahed"),
                          {{9512001, 11}, {9512001, 12}});
     QFile::copy(QStringLiteral(UNITSEL_SOURCE_DIR "/share/rav1.rav"), ProjectFile());
-    // The selection lives for the run of a process; each run here is a fresh program.
-    SelectedCodes.fill(0);
-    SelectedCount = 0;
-    DuplicateFound = 0;
 }
 
-QString RunningProgram::ProjectFile() const {
-    return folder.File(QStringLiteral("rav1.rav"));
+QString RunningProgram::ProjectFile() {
+    return QDir::current().absoluteFilePath(QStringLiteral("rav1.rav"));
 }
 
 int RunningProgram::Start(const std::function<void()>& whileRunning) {

@@ -22,6 +22,9 @@ class RunningProgram : public ::testing::Test {
 protected:
     RunningProgram();
 
+    // The four tables with their rows, and the report project, in the working directory.
+    static void MakeTables();
+
     // Starts the program; once the main window is up, runs the scenario, then presses the exit
     // button unless the program has ended. Returns the exit code.
     int Start(const std::function<void()>& whileRunning = {});
@@ -32,7 +35,8 @@ protected:
     static std::string Difference(const Rows& actual, const Rows& expected);
     // The bytes of the four table files.
     static QHash<QString, QByteArray> Files();
-    QString ProjectFile() const;
+    // The report project in the working directory.
+    static QString ProjectFile();
 
     testsupport::TempFolder folder;
     vcl::RecordingDialogService boxes;

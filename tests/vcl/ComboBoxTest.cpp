@@ -177,6 +177,16 @@ TEST_F(ComboBoxCases, UserEditsFireWithTheTextAfterCompletion) {
          {"Bah"},
          "Bah",
          ""},
+        {"a pasted lone surrogate shows as the replacement character, as stored",
+         "",
+         [](vcl::TComboBox& box) {
+             QApplication::clipboard()->setText(QStringLiteral("B") + QChar(0xD83D) +
+                                                QStringLiteral("ah"));
+             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+         },
+         {QStringLiteral("B\uFFFDah")},
+         QStringLiteral("B\uFFFDah"),
+         ""},
         {"Enter on a completed text is no change",
          "",
          [](vcl::TComboBox& box) {
