@@ -1,0 +1,81 @@
+// libFuzzer target for the report project file reader: any bytes must either read as a project
+// that a report run can lay out, or fail with the reader's own message naming the file, the line
+// and the column; never crash, hang or reach anything but the bytes given. A project that reads is
+// laid out over a few rows holding every column it asks for, as a run would.
+
+#include "reports/LayoutEngine.h"
+#include "reports/ProjectReader.h"
+#include "rtl/Exception.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+[[noreturn]] void Wrong(const char* what, const QString& detail = {}) {
+    std::fprintf(stderr, "wrong result: %s %s\n", what, qPrintable(detail));
+    __builtin_trap();
+}
+
+// A text, a number and no value in every column: what the report table can hold.
+reports::ReportData RowsFor(const reports::ReportDefinition& report) {
+    reports::ReportData data;
+    data.columns = report.Columns();
+    const db::Value values[] = {db::Value(QStringLiteral("متن")), db::Value(3), db::Value()};
+    for (const db::Value& value : values)
+        data.rows.emplace_back(static_cast<std::size_t>(data.columns.size()), value);
+    return data;
+}
+
+void Check(const reports::ProjectDefinition& project) {
+    if (project.reports.isEmpty())
+        Wrong("a project without reports");
+    const reports::ReportDefinition& active = project.Active();
+    for (const reports::ReportDefinition& report : project.reports) {
+        if (report.name.trimmed().isEmpty() || report.connection.trimmed().isEmpty())
+            Wrong("a report without a name or a connection", report.name);
+        if (report.name == project.activeReport && &active != &report)
+            Wrong("the active report is another one", report.name);
+        for (const reports::Band* band : {&report.title, &report.pageHeader, &report.columnHeader,
+                                          &report.detail, &report.summary, &report.pageFooter})
+            for (const reports::ReportItem& item : band->items)
+                if (item.font < 0 || item.font >= report.fonts.size())
+                    Wrong("an item's font is not one of the report's", report.name);
+        const reports::ReportData data = RowsFor(report);
+        reports::LayoutEngine::CheckColumns(report, data);
+        reports::LayoutEngine layout(report, data, QDate(2024, 3, 20));
+        const std::optional<reports::ReportDocument> document = layout.Run();
+        if (!document || document->PageCount() < 1)
+            Wrong("no page laid out", report.name);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // UNITSEL_FUZZ_VERBOSE=1 tells what became of each input, to see that a new seed reaches as
+    // far as it was meant to.
+    static const bool verbose = qEnvironmentVariableIsSet("UNITSEL_FUZZ_VERBOSE");
+    std::optional<reports::ProjectDefinition> project;
+    try {
+        project = reports::ProjectReader::Parse(bytes, QStringLiteral("fuzz.rav"));
+    } catch (const rtl::Exception& e) {
+        if (!e.Message().startsWith(
+                QStringLiteral("The reporting project \"fuzz.rav\" cannot be read: line ")))
+            Wrong("a refusal not in the reader's words:", e.Message());
+        if (verbose)
+            std::fprintf(stderr, "refused: %s\n", qPrintable(e.Message()));
+        return 0;
+    }
+    Check(*project);
+    if (verbose)
+        std::fprintf(stderr, "read and laid out: %lld reports\n",
+                     static_cast<long long>(project->reports.size()));
+    return 0;
+}
