@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -125,6 +126,10 @@ struct Writer {
     // that a file made writable again is met afresh.
     bool meetsAWritableFileAfresh;
 };
+
+void PrintTo(const Writer& w, std::ostream* os) {
+    *os << w.name;
+}
 
 const Writer Writers[] = {
     {"student registration", QStringLiteral("stdata.db"), QStringLiteral("Table1"),
