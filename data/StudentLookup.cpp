@@ -1,17 +1,18 @@
 #include "data/StudentLookup.h"
 
+#include "data/ListFill.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "vcl/TComboBox.h"
 
 namespace data {
-
 void StudentLookup::LoadList(db::TTable& table, QStringView field, vcl::TComboBox& box) {
     table.Open();
     table.First();
     box.Clear();
+    ListFill list(box);
     while (!table.Eof()) {
-        box.AddItem(VarToStr(table.FieldValue(field)));
+        list.Add(VarToStr(table.FieldValue(field)));
         table.Next();
     }
     table.Close();
@@ -26,9 +27,10 @@ void StudentLookup::LoadFirstNames(db::TTable& students, const vcl::TComboBox& l
     students.Open();
     students.First();
     firstNames.Clear();
+    ListFill list(firstNames);
     while (!students.Eof()) {
         if (VarEquals(students.FieldValue(u"lname"), lastNames.Text()))
-            firstNames.AddItem(VarToStr(students.FieldValue(u"fname")));
+            list.Add(VarToStr(students.FieldValue(u"fname")));
         students.Next();
     }
     students.Close();

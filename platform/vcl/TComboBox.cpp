@@ -1,5 +1,6 @@
 #include "vcl/TComboBox.h"
 
+#include "vcl/FixedHeightDelegate.h"
 #include "vcl/SurrogateValidator.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
@@ -7,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <limits>
 
 namespace vcl {
@@ -21,6 +23,10 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     setCompleter(nullptr);
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     setValidator(new SurrogateValidator(this));
+    entries_ = new QStringListModel(this);
+    setModel(entries_);
+    if (itemHeight_ > 0)
+        setItemDelegate(new FixedHeightDelegate(itemHeight_, this));
     owner->AddControl(*this, props);
 
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -81,9 +87,10 @@ void TComboBox::AfterTyping() {
     const QString typed = edit->text();
     int entry = -1;
     if (!edit->hasSelectedText() && edit->cursorPosition() == typed.size()) {
-        for (int i = 0; i < count(); ++i)
-            if (itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
-                entry = i;
+        const QStringList entries = entries_->stringList();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].startsWith(typed, Qt::CaseInsensitive)) {
+                entry = static_cast<int>(i);
                 break;
             }
     }
@@ -116,18 +123,31 @@ void TComboBox::SetText(const QString& text) {
 }
 
 void TComboBox::Clear() {
-    clear();
+    entries_->setStringList({});
     clearEditText();
     selectedEntry_ = -1;
 }
 
 void TComboBox::AddItem(const QString& item) {
+    AddItems(QStringList{item});
+}
+
+void TComboBox::AddItems(const QStringList& items) {
+    if (items.isEmpty())
+        return;
     // Qt makes the first entry of an empty box current, which would replace the text.
     const QString text = currentText();
     const int index = currentIndex();
-    addItem(item);
-    if (itemHeight_ > 0)
-        setItemData(count() - 1, QSize(0, itemHeight_), Qt::SizeHintRole);
+    // The list's model holds plain strings: a whole list goes in at once, without an item object
+    // for every entry.
+    if (entries_->rowCount() == 0) {
+        entries_->setStringList(items);
+    } else {
+        const int first = entries_->rowCount();
+        entries_->insertRows(first, static_cast<int>(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            entries_->setData(entries_->index(first + static_cast<int>(i)), items[i]);
+    }
     if (currentIndex() != index) {
         setCurrentIndex(index);
         setEditText(text);
@@ -135,10 +155,7 @@ void TComboBox::AddItem(const QString& item) {
 }
 
 QStringList TComboBox::Items() const {
-    QStringList items;
-    for (int i = 0; i < count(); ++i)
-        items << itemText(i);
-    return items;
+    return entries_->stringList();
 }
 
 } // namespace vcl

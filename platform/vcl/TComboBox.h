@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+class QStringListModel;
+
 namespace vcl {
 
 class TForm;
@@ -34,6 +36,8 @@ public:
     void Clear();
     // Adds an entry at the end of the list; the text stays as it is.
     void AddItem(const QString& item);
+    // Adds entries at the end of the list in one go; the text stays as it is.
+    void AddItems(const QStringList& items);
     int ItemCount() const { return count(); }
     QString Item(int index) const { return itemText(index); }
     QStringList Items() const;
@@ -47,6 +51,7 @@ private:
     void AfterTyping();
     void Fire();
 
+    QStringListModel* entries_ = nullptr; // the list, owned as a child
     int itemHeight_ = 0;
     int selectedEntry_ = -1; // the entry that the last completion or choice selected
     bool inInput_ = false;   // a key or input-method event is being handled
