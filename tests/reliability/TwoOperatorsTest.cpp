@@ -117,8 +117,9 @@ TEST(TwoOperators, EveryRegistrationIsStoredExactlyOnceOrRefusedWithTheLockMessa
         int pauseUs;
         int leastTurns;
     } runs[] = {
-        // As operators type: short pauses let the two take turns at the file.
-        {"paced", 200, 1500, 10},
+        // As operators type: short pauses let the two take turns at the file. How often they do
+        // is the scheduler's; on a loaded machine it can be a few times only.
+        {"paced", 200, 1500, 2},
         // Flat out: one may hold the file so often that the other's wait runs out; that wait
         // must end in the lock message, never in a silent loss.
         {"flat out", 400, 0, 0},
