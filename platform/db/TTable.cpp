@@ -24,6 +24,12 @@ bool TTable::ReadOnly() const {
 void TTable::Open() {
     if (Active())
         return;
+    AcquireFile();
+    state_ = TDataSetState::dsBrowse;
+    First();
+}
+
+void TTable::AcquireFile() {
     file_ = TableFile::Acquire(tableName_);
     // A file opened afresh may have other fields: the names found before no longer hold.
     if (hitsFile_.lock() != file_) {
@@ -31,8 +37,13 @@ void TTable::Open() {
         lastHit_ = 0;
         hitsFile_ = file_;
     }
-    state_ = TDataSetState::dsBrowse;
-    First();
+}
+
+void TTable::FollowFile() {
+    // A component open for long must not keep a file that was removed, replaced, damaged behind
+    // the engine's back or given other permissions: it takes the file as it now is.
+    if (!file_->OnDisk())
+        AcquireFile();
 }
 
 void TTable::Close() {
@@ -58,6 +69,7 @@ void TTable::First() {
     RequireActive();
     // A row left pending by a failed append is dropped, never stored by moving on.
     DropPendingRow();
+    FollowFile();
     rows_ = file_->Rows();
     rowCount_ = rows_->Rows();
     current_ = 0;
@@ -105,6 +117,7 @@ qsizetype TTable::RowCount() const {
 
 void TTable::Append() {
     RequireActive();
+    FollowFile();
     if (file_->ReadOnly())
         throw EngineError::Dataset(name_, QStringLiteral("Cannot modify a read-only dataset"));
     pending_ = QList<Value>(Fields().size());
@@ -130,6 +143,8 @@ void TTable::Post() {
 
 void TTable::EmptyTable() {
     // A closed component reaches the file only for the deletion, and stays closed.
+    if (Active())
+        FollowFile();
     const std::shared_ptr<TableFile> file = Active() ? file_ : TableFile::Acquire(tableName_);
     if (file->ReadOnly())
         throw EngineError::Dataset(name_, QStringLiteral("Cannot modify a read-only dataset"));

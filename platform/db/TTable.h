@@ -87,6 +87,8 @@ private:
         int index = -1;
     };
 
+    void AcquireFile();
+    void FollowFile();
     void RequireActive() const {
         if (state_ == TDataSetState::dsInactive)
             ThrowClosed();

@@ -67,6 +67,10 @@ TableFile::FileSignature TableFile::FileSignature::Of(const QString& path) {
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+bool TableFile::OnDisk() const {
+    return signature_ == FileSignature::Of(path_) && readOnly_ == !Writable(path_);
+}
+
 std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     StartEngine();
     const QString path = QDir::current().absoluteFilePath(fileName);
@@ -77,8 +81,7 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     const QString key = info.canonicalFilePath();
     // Kept only while the file on disk is the one we read: replaced, rewritten by other means or
     // with other permissions, it is opened afresh (commits of other programs show in data_version).
-    if (auto open = OpenFiles().value(key);
-        open && open->signature_ == FileSignature::Of(path) && open->readOnly_ == !Writable(path))
+    if (auto open = OpenFiles().value(key); open && open->OnDisk())
         return open;
     OpenFiles().remove(key);
     std::shared_ptr<TableFile> file(new TableFile(path, fileName));

@@ -21,6 +21,8 @@ class TableFile {
 public:
     // The shared state of the table file at this path, opened when no component holds it yet.
     static std::shared_ptr<TableFile> Acquire(const QString& fileName);
+    // Whether the file on disk is still the one read, with the same permissions.
+    bool OnDisk() const;
 
     ~TableFile();
     TableFile(const TableFile&) = delete;

@@ -202,35 +202,15 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {Kind::Missing, Moment::FirstConfirm},
-    {Kind::ReadOnlyFile, Moment::FirstConfirm},
-    {Kind::ReadOnlyFolder, Moment::FirstConfirm},
-    {Kind::Locked, Moment::FirstConfirm},
-    {Kind::RandomBytes, Moment::FirstConfirm},
-    {Kind::Truncated, Moment::FirstConfirm},
-    {Kind::ZeroLength, Moment::FirstConfirm},
-    // A page in the middle is met only by a read of the file: a component open since start-up
-    // holds the rows it read, and an insert need not touch that page.
-    {Kind::Missing, Moment::AfterAStore},
-    {Kind::ReadOnlyFile, Moment::AfterAStore},
-    {Kind::ReadOnlyFolder, Moment::AfterAStore},
-    {Kind::Locked, Moment::AfterAStore},
-    {Kind::RandomBytes, Moment::AfterAStore},
-    {Kind::Truncated, Moment::AfterAStore},
-    {Kind::ZeroLength, Moment::AfterAStore},
-    {Kind::MiddlePage, Moment::AfterAStore},
+    {Kind::Missing, Moment::FirstConfirm},        {Kind::ReadOnlyFile, Moment::FirstConfirm},
+    {Kind::ReadOnlyFolder, Moment::FirstConfirm}, {Kind::Locked, Moment::FirstConfirm},
+    {Kind::RandomBytes, Moment::FirstConfirm},    {Kind::Truncated, Moment::FirstConfirm},
+    {Kind::ZeroLength, Moment::FirstConfirm},     {Kind::MiddlePage, Moment::FirstConfirm},
+    {Kind::Missing, Moment::AfterAStore},         {Kind::ReadOnlyFile, Moment::AfterAStore},
+    {Kind::ReadOnlyFolder, Moment::AfterAStore},  {Kind::Locked, Moment::AfterAStore},
+    {Kind::RandomBytes, Moment::AfterAStore},     {Kind::Truncated, Moment::AfterAStore},
+    {Kind::ZeroLength, Moment::AfterAStore},      {Kind::MiddlePage, Moment::AfterAStore},
 };
-
-// Where the engine does not yet let the same confirm store once the fault is gone: a component
-// keeps the file it opened while it stays open, though the file was removed or emptied under it
-// since start-up, and a component that opened a file for reading only stays so. The retry is
-// then held only to the program's promise: no row lost or half stored, nothing else changed.
-bool EngineKeepsTheFault(const Writer& w, const Case& c) {
-    if (FileFault::Readable(c.kind))
-        return c.moment == Moment::FirstConfirm || !w.meetsAWritableFileAfresh;
-    return c.moment == Moment::FirstConfirm &&
-           (c.kind == Kind::Missing || c.kind == Kind::ZeroLength);
-}
 
 class HandlerFault : public reliability::RunningProgram,
                      public ::testing::WithParamInterface<Writer> {};
@@ -303,9 +283,7 @@ TEST_P(HandlerFault, EndsTheConfirmWithTheErrorBoxAndTheSameConfirmStoresOnceThe
             boxes.Clear();
             reliability::Press(w.confirm());
             const bool stored = boxes.Boxes().empty();
-            if (!EngineKeepsTheFault(w, c)) {
-                EXPECT_TRUE(stored) << boxes.Texts().join(u'|').toStdString();
-            }
+            EXPECT_TRUE(stored) << boxes.Texts().join(u'|').toStdString();
             EXPECT_EQ(w.window()->isVisible(), !stored);
             EXPECT_EQ(Difference(Stored(w.file), stored ? w.after(before, round) : before), "");
             for (auto other = others.cbegin(); other != others.cend(); ++other)
