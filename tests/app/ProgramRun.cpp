@@ -6,6 +6,7 @@
 #include "catalogue/Unit3.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
+#include "support/ProgramScenario.h"
 #include "support/TableFixture.h"
 
 #include <QAbstractButton>
@@ -67,15 +68,5 @@ int ProgramRun::Start(const std::function<void()>& whileRunning) {
 }
 
 int ProgramRun::Run(vcl::DialogService* dialogs, const std::function<void()>& whileRunning) {
-    // Owned here, so that it cannot fire in a later run when start-up fails before its loop.
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (whileRunning)
-            whileRunning();
-        if (Form1 != nullptr && Form1->isVisible())
-            QTest::mouseClick(Form1->Button4, Qt::LeftButton);
-    });
-    timer.start(0);
-    return RunProject1({.dialogs = dialogs, .exeName = QStringLiteral("/opt/unit/Project1")});
+    return testsupport::RunProgramScenario(dialogs, whileRunning);
 }

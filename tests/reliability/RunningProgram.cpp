@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "data/DefaultSchema.h"
 #include "selection/Unit4.h"
+#include "support/ProgramScenario.h"
 #include "support/TableFixture.h"
 
 #include <QApplication>
@@ -64,17 +65,7 @@ QString RunningProgram::ProjectFile() {
 }
 
 int RunningProgram::Start(const std::function<void()>& whileRunning) {
-    // Owned here, so that it cannot fire in a later run when start-up fails before its loop.
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (whileRunning)
-            whileRunning();
-        if (Form1 != nullptr && Form1->isVisible())
-            QTest::mouseClick(Form1->Button4, Qt::LeftButton);
-    });
-    timer.start(0);
-    return RunProject1({.dialogs = &boxes, .exeName = QStringLiteral("/opt/unit/Project1")});
+    return testsupport::RunProgramScenario(&boxes, whileRunning);
 }
 
 Rows RunningProgram::Stored(const QString& file) {

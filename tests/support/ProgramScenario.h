@@ -1,0 +1,14 @@
+#pragma once
+
+#include "vcl/DialogService.h"
+
+#include <functional>
+
+namespace testsupport {
+
+// One run of the whole program in-process: once its main window is up the scenario runs, then the
+// exit button is pressed unless the scenario ended the program. Boxes go to the given service, or
+// to the real boxes when there is none. Returns the program's exit code.
+int RunProgramScenario(vcl::DialogService* dialogs, const std::function<void()>& scenario);
+
+} // namespace testsupport
