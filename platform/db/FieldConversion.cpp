@@ -24,6 +24,18 @@ Value WholeNumber(const FieldDef& field, double number) {
 
 } // namespace
 
+QString FieldConversion::WholeCharacters(QString text) {
+    // Half a character cannot be stored as UTF-8: it becomes the replacement character, as the
+    // window layer's boxes turn it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 QString FieldConversion::Cut(const QString& text, int size) {
     if (size <= 0)
         return text;
@@ -43,7 +55,7 @@ Value FieldConversion::Convert(const FieldDef& field, const Value& value) {
     case FieldDef::Type::Text:
         switch (value.kind()) {
         case Value::Kind::Text:
-            return Value(Cut(value.Text(), field.size));
+            return Value(Cut(WholeCharacters(value.Text()), field.size));
         case Value::Kind::Integer:
             return Value(Cut(QString::number(value.Integer()), field.size));
         default:

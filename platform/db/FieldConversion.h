@@ -14,6 +14,8 @@ public:
     // The leading characters of a text that fit a text field of the given size; a character made of
     // two UTF-16 units is kept or cut whole.
     static QString Cut(const QString& text, int size);
+    // The text with every lone half of a surrogate pair replaced by U+FFFD.
+    static QString WholeCharacters(QString text);
 };
 
 } // namespace db

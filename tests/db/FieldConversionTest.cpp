@@ -51,6 +51,9 @@ TEST(FieldConversion, EveryWrittenValueIntoEveryKindOfField) {
         {name, Value(u"محمدرضا"), Value(u"محمدر")},
         {name, Value(u"ab😀cd😀"), Value(u"ab😀cd")}, // a character of two units is kept whole
         {name, Value(1234567), Value(u"12345")},
+        {name, Value(QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")),
+         Value(u"a\uFFFDb")}, // a lone half of a pair
+        {name, Value(QStringLiteral("ab") + QChar(0xDE00)), Value(u"ab\uFFFD")},
         {name, Value(u""), Value(u"")},
         {real, Value(u"2.5"), Value(2.5)},
         {real, Value(3), Value(3.0)},
