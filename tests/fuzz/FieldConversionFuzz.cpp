@@ -49,10 +49,26 @@ QString TextOf(const db::Value& value) {
     }
 }
 
+// The given text as a text field must keep it: every half of a surrogate pair that has no other
+// half becomes U+FFFD, for half a character cannot be stored.
+QString Storable(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool high = text[i].unicode() >= 0xD800 && text[i].unicode() <= 0xDBFF;
+        const bool low = text[i].unicode() >= 0xDC00 && text[i].unicode() <= 0xDFFF;
+        const bool pairs = high && i + 1 < text.size() && text[i + 1].unicode() >= 0xDC00 &&
+                           text[i + 1].unicode() <= 0xDFFF;
+        if (pairs)
+            ++i;
+        else if (high || low)
+            text[i] = QChar(0xFFFD);
+    }
+    return text;
+}
+
 void CheckText(const db::FieldDef& field, const db::Value& value, const db::Value& result) {
     if (result.kind() != db::Value::Kind::Text)
         Fail("a text field gave no text");
-    const QString given = TextOf(value);
+    const QString given = Storable(TextOf(value));
     const QString stored = result.Text();
     if (!given.startsWith(stored))
         Fail("the stored text is not the beginning of the given one");
