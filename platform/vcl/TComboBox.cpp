@@ -25,6 +25,8 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     setValidator(new SurrogateValidator(this));
     entries_ = new QStringListModel(this);
     setModel(entries_);
+    // Every change of the edit field's text, the program's and the operator's, passes here.
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) { text_ = text; });
     if (itemHeight_ > 0)
         setItemDelegate(new FixedHeightDelegate(itemHeight_, this));
     owner->AddControl(*this, props);

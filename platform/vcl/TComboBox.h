@@ -30,7 +30,8 @@ public:
 
     TNotifyEvent OnChange;
 
-    QString Text() const { return currentText(); }
+    // The text of the edit field, kept as it changes: the handlers read it for every row of a scan.
+    const QString& Text() const { return text_; }
     void SetText(const QString& text);
     // Empties the list and the text.
     void Clear();
@@ -52,6 +53,7 @@ private:
     void Fire();
 
     QStringListModel* entries_ = nullptr; // the list, owned as a child
+    QString text_;                        // the edit field's text, as last changed
     int itemHeight_ = 0;
     int selectedEntry_ = -1; // the entry that the last completion or choice selected
     bool inInput_ = false;   // a key or input-method event is being handled
