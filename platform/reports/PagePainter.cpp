@@ -24,13 +24,13 @@ QRectF Scaled(const QRectF& mm) {
 PagePainter::PagePainter(const ReportDocument& document)
     : document_(document),
       pageCount_(ValueText::Number(std::int64_t{document.PageCount()}, document.persianDigits)) {
-    for (const FontSpec& spec : document.fonts) {
+    for (const FontSpec& wanted : document.fonts) {
         QFont font;
-        font.setFamilies(spec.families);
+        font.setFamilies(wanted.families);
         font.setPixelSize(
-            static_cast<int>(std::lround(spec.size * kMmPerPoint * kReferenceDotsPerMm)));
-        font.setBold(spec.bold);
-        font.setItalic(spec.italic);
+            static_cast<int>(std::lround(wanted.size * kMmPerPoint * kReferenceDotsPerMm)));
+        font.setBold(wanted.bold);
+        font.setItalic(wanted.italic);
         // Unhinted outlines scale to every device alike.
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setKerning(true);
