@@ -209,9 +209,12 @@ void ProjectReader::ReadPage(ReportDefinition& report) {
 
 void ProjectReader::ReadFont(ReportDefinition& report) {
     Allow({"family", "size", "bold", "italic", "color"});
-    FontSpec& font = report.fonts[0];
-    const QString family = Text("family");
-    if (!family.isEmpty()) {
+    ReadFontAttributes(report.fonts[0]);
+    SkipElement();
+}
+
+void ProjectReader::ReadFontAttributes(FontSpec& font) {
+    if (const QString family = Text("family"); !family.isEmpty()) {
         font.families.clear();
         for (const QString& name : family.split(u',', Qt::SkipEmptyParts)) {
             font.families.append(name.trimmed());
@@ -221,7 +224,6 @@ void ProjectReader::ReadFont(ReportDefinition& report) {
     font.bold = Flag("bold", font.bold);
     font.italic = Flag("italic", font.italic);
     font.color = Color("color", font.color);
-    SkipElement();
 }
 
 void ProjectReader::ReadData(ReportDefinition& report) {
@@ -328,17 +330,9 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
                                              ReportItem::VAlign::Middle);
     item.wrap = Flag("wrap", false);
 
+    // An item's font is the report's, with the attributes the item gives of its own.
     FontSpec font = report.fonts[0];
-    if (const QString family = Text("family"); !family.isEmpty()) {
-        font.families.clear();
-        for (const QString& name : family.split(u',', Qt::SkipEmptyParts)) {
-            font.families.append(name.trimmed());
-        }
-    }
-    font.size = Number("size", font.size, 1.0);
-    font.bold = Flag("bold", font.bold);
-    font.italic = Flag("italic", font.italic);
-    font.color = Color("color", font.color);
+    ReadFontAttributes(font);
     item.font = static_cast<int>(report.fonts.indexOf(font));
     if (item.font < 0) {
         item.font = static_cast<int>(report.fonts.size());

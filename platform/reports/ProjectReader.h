@@ -24,6 +24,8 @@ private:
     ReportDefinition Report();
     void ReadPage(ReportDefinition& report);
     void ReadFont(ReportDefinition& report);
+    // The font attributes of the element being read, over the values the font has already.
+    void ReadFontAttributes(FontSpec& font);
     void ReadData(ReportDefinition& report);
     void ReadGroup(ReportDefinition& report);
     Band ReadBand(ReportDefinition& report);
