@@ -2,7 +2,7 @@
 
 #include "data/Scan.h"
 #include "data/Variants.h"
-#include "rtl/IntegerText.h"
+#include "core/IntegerText.h"
 #include "vcl/TApplication.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ bool Registration::CodeTaken(db::TTable& table, const vcl::TEdit& codeBox, const
     bool taken = false;
     data::Walk(table, [&] {
         const db::Value stored = table.FieldValue(QStringLiteral("code"));
-        const std::int32_t typed = rtl::IntegerText::StrToInt(codeBox.Text());
+        const std::int32_t typed = core::IntegerText::StrToInt(codeBox.Text());
         if (data::VarEquals(stored, typed)) {
             vcl::ShowMessage(message);
             taken = true;

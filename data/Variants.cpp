@@ -1,8 +1,8 @@
 #include "data/Variants.h"
 
-#include "rtl/Exception.h"
-#include "rtl/IntegerText.h"
-#include "rtl/RealText.h"
+#include "core/Exception.h"
+#include "core/IntegerText.h"
+#include "core/RealText.h"
 
 #include <cmath>
 #include <limits>
@@ -10,14 +10,14 @@
 namespace data {
 namespace {
 
-rtl::Exception CannotConvert(const QString& from, const QString& to) {
-    return rtl::Exception(
+core::Exception CannotConvert(const QString& from, const QString& to) {
+    return core::Exception(
         QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to),
         QStringLiteral("EVariantTypeCastError"));
 }
 
-rtl::Exception RangeCheck() {
-    return rtl::Exception(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+core::Exception RangeCheck() {
+    return core::Exception(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
 }
 
 std::int32_t InRange(double number) {
@@ -36,7 +36,7 @@ QString VarToStr(const db::Value& value) {
     case db::Value::Kind::Integer:
         return QString::number(value.Integer());
     case db::Value::Kind::Real:
-        return rtl::FormatGeneral(value.Real());
+        return core::FormatGeneral(value.Real());
     case db::Value::Kind::Text:
         return value.Text();
     }
@@ -53,8 +53,8 @@ std::int32_t VarToInt(const db::Value& value) {
         // Rounded to the nearest whole number, a half going to the even neighbour.
         return InRange(std::nearbyint(value.Real()));
     case db::Value::Kind::Text: {
-        const rtl::IntegerText::Result r = rtl::IntegerText::Parse(value.Text());
-        if (r.status == rtl::IntegerText::Status::Invalid)
+        const core::IntegerText::Result r = core::IntegerText::Parse(value.Text());
+        if (r.status == core::IntegerText::Status::Invalid)
             throw CannotConvert(value.TypeName(), QStringLiteral("Boolean"));
         return InRange(static_cast<double>(r.value));
     }
@@ -82,7 +82,7 @@ bool VarEquals(const db::Value& stored, std::int32_t number) {
     case db::Value::Kind::Real:
         return stored.Real() == static_cast<double>(number);
     case db::Value::Kind::Text: {
-        const std::optional<double> real = rtl::ParseReal(stored.Text());
+        const std::optional<double> real = core::ParseReal(stored.Text());
         if (!real)
             throw CannotConvert(stored.TypeName(), QStringLiteral("Double"));
         return *real == static_cast<double>(number);

@@ -3,7 +3,7 @@
 #include "data/Scan.h"
 #include "data/StudentLookup.h"
 #include "data/Variants.h"
-#include "rtl/IntegerText.h"
+#include "core/IntegerText.h"
 #include "vcl/TApplication.h"
 
 TForm4* Form4 = nullptr;
@@ -102,7 +102,7 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
         }
         // Summed wide, so that no total typed by hand can wrap around past the ceiling.
         const std::int64_t newTotal =
-            std::int64_t{units} + rtl::IntegerText::StrToInt(Edit1->Text());
+            std::int64_t{units} + core::IntegerText::StrToInt(Edit1->Text());
         if (newTotal > MaxUnits) {
             vcl::ShowMessage(OverTheCeiling);
             return;

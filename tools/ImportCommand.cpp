@@ -4,7 +4,7 @@
 #include "db/ParadoxReader.h"
 #include "db/TTable.h"
 #include "db/TableSchema.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +33,8 @@ struct ReadTable {
     bool mislabelled = false;
 };
 
-rtl::Exception Refusal(const QString& message) {
-    return rtl::Exception(message, QStringLiteral("EImportError"));
+core::Exception Refusal(const QString& message) {
+    return core::Exception(message, QStringLiteral("EImportError"));
 }
 
 // The engine finds tables by file name: a new table file takes its legacy name in small letters,

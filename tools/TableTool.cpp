@@ -3,7 +3,7 @@
 #include "CreateCommand.h"
 #include "DumpCommand.h"
 #include "ImportCommand.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             return RunDumpCommand(args, out, err);
         if (command == u"import")
             return RunImportCommand(args, out, err);
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         out.flush();
         err << "tabletool: " << e.Message() << "\n";
         return 1;

@@ -4,11 +4,11 @@
 
 namespace db {
 
-rtl::Exception EngineError::Make(const QStringList& lines) {
-    return rtl::Exception(lines.join(u'\n'), QStringLiteral("EDBEngineError"));
+core::Exception EngineError::Make(const QStringList& lines) {
+    return core::Exception(lines.join(u'\n'), QStringLiteral("EDBEngineError"));
 }
 
-rtl::Exception EngineError::FromConnection(sqlite3* db, int code, const QString& file) {
+core::Exception EngineError::FromConnection(sqlite3* db, int code, const QString& file) {
     return Make(Describe(db, code, file));
 }
 
@@ -45,14 +45,14 @@ QStringList EngineError::Describe(sqlite3* db, int code, const QString& file) {
     return lines;
 }
 
-rtl::Exception EngineError::Dataset(const QString& componentName, const QString& message) {
-    return rtl::Exception(componentName.isEmpty() ? message
+core::Exception EngineError::Dataset(const QString& componentName, const QString& message) {
+    return core::Exception(componentName.isEmpty() ? message
                                                   : componentName + QStringLiteral(": ") + message,
                           QStringLiteral("EDatabaseError"));
 }
 
-rtl::Exception EngineError::Field(const QString& message) {
-    return rtl::Exception(message, QStringLiteral("EDatabaseError"));
+core::Exception EngineError::Field(const QString& message) {
+    return core::Exception(message, QStringLiteral("EDatabaseError"));
 }
 
 } // namespace db

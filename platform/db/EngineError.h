@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,15 +12,15 @@ namespace db {
 // The table engine's own errors: one line for each entry of its error list, naming the file.
 class EngineError {
 public:
-    static rtl::Exception Make(const QStringList& lines);
+    static core::Exception Make(const QStringList& lines);
     // The engine's description of a failed SQLite call on a connection.
-    static rtl::Exception FromConnection(sqlite3* db, int code, const QString& file = {});
+    static core::Exception FromConnection(sqlite3* db, int code, const QString& file = {});
     // The same description as lines: what it means, SQLite's own words, the file.
     static QStringList Describe(sqlite3* db, int code, const QString& file = {});
     // A component-level refusal ("Table1: Field 'x' not found"), class EDatabaseError.
-    static rtl::Exception Dataset(const QString& componentName, const QString& message);
+    static core::Exception Dataset(const QString& componentName, const QString& message);
     // A field that refuses a value, class EDatabaseError.
-    static rtl::Exception Field(const QString& message);
+    static core::Exception Field(const QString& message);
 };
 
 } // namespace db

@@ -1,15 +1,15 @@
 #include "db/FieldConversion.h"
 
 #include "db/EngineError.h"
-#include "rtl/IntegerText.h"
-#include "rtl/RealText.h"
+#include "core/IntegerText.h"
+#include "core/RealText.h"
 
 #include <cmath>
 
 namespace db {
 namespace {
 
-rtl::Exception InvalidValue(const FieldDef& field) {
+core::Exception InvalidValue(const FieldDef& field) {
     return EngineError::Field(QStringLiteral("Invalid value for field '%1'").arg(field.name));
 }
 
@@ -17,8 +17,8 @@ Value WholeNumber(const FieldDef& field, double number) {
     if (!(number >= field.Lowest() && number <= field.Highest()))
         throw EngineError::Field(
             QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                .arg(rtl::FormatGeneral(number), field.name, rtl::FormatGeneral(field.Lowest()),
-                     rtl::FormatGeneral(field.Highest())));
+                .arg(core::FormatGeneral(number), field.name, core::FormatGeneral(field.Lowest()),
+                     core::FormatGeneral(field.Highest())));
     return Value(static_cast<std::int64_t>(number));
 }
 
@@ -59,7 +59,7 @@ Value FieldConversion::Convert(const FieldDef& field, const Value& value) {
         case Value::Kind::Integer:
             return Value(Cut(QString::number(value.Integer()), field.size));
         default:
-            return Value(Cut(rtl::FormatGeneral(value.Real()), field.size));
+            return Value(Cut(core::FormatGeneral(value.Real()), field.size));
         }
     case FieldDef::Type::Integer:
     case FieldDef::Type::SmallInt:
@@ -71,8 +71,8 @@ Value FieldConversion::Convert(const FieldDef& field, const Value& value) {
         default: {
             // The same grammar as the typed-integer conversion, so that a code that passed a
             // duplicate test is stored as that very number.
-            const rtl::IntegerText::Result r = rtl::IntegerText::Parse(value.Text());
-            if (r.status == rtl::IntegerText::Status::Invalid)
+            const core::IntegerText::Result r = core::IntegerText::Parse(value.Text());
+            if (r.status == core::IntegerText::Status::Invalid)
                 throw InvalidValue(field);
             return WholeNumber(field, r.number);
         }
@@ -84,7 +84,7 @@ Value FieldConversion::Convert(const FieldDef& field, const Value& value) {
         case Value::Kind::Real:
             return value;
         default: {
-            const std::optional<double> number = rtl::ParseReal(value.Text());
+            const std::optional<double> number = core::ParseReal(value.Text());
             if (!number)
                 throw InvalidValue(field);
             return Value(*number);

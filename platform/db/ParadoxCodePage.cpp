@@ -1,6 +1,6 @@
 #include "db/ParadoxCodePage.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <array>
 
@@ -92,7 +92,7 @@ bool ParadoxCodePage::IsKnown(int number) {
 ParadoxCodePage::ParadoxCodePage(int number) : number_(number), table_(OwnTable(number)) {
     if (table_ == nullptr) {
         if (!PlatformKnows(number)) {
-            throw rtl::Exception(QStringLiteral("Code page %1 is not known").arg(number),
+            throw core::Exception(QStringLiteral("Code page %1 is not known").arg(number),
                                  QStringLiteral("EParadoxError"));
         }
         decoderName_ = PlatformName(number);

@@ -14,7 +14,7 @@ namespace db {
 // goes through the platform's converter, and a byte that it cannot map is an error, not a loss.
 class ParadoxCodePage {
 public:
-    // Throws rtl::Exception for a code page that neither our tables nor the platform know.
+    // Throws core::Exception for a code page that neither our tables nor the platform know.
     explicit ParadoxCodePage(int number);
 
     int Number() const { return number_; }

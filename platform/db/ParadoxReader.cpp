@@ -1,6 +1,6 @@
 #include "db/ParadoxReader.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,7 +136,7 @@ QString TypeWord(ParadoxField::Type type) {
 QByteArray ReadWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw rtl::Exception(QStringLiteral("Cannot open the Paradox table %1: %2")
+        throw core::Exception(QStringLiteral("Cannot open the Paradox table %1: %2")
                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
                              kErrorClass);
     }
@@ -186,7 +186,7 @@ bool ParadoxReader::LooksLikeParadox(const QByteArray& firstBytes) {
 }
 
 void ParadoxReader::Fail(const QString& what) const {
-    throw rtl::Exception(
+    throw core::Exception(
         QStringLiteral("Cannot read the Paradox table %1: %2").arg(fileName_, what), kErrorClass);
 }
 

@@ -16,7 +16,7 @@ namespace db {
 // It takes the whole file into memory, checks the header and the field descriptors at once, and
 // gives the rows in table order by following the data blocks along their next links. Anything it
 // cannot read faithfully (another field kind, a password, a damaged or cut-short file) raises an
-// rtl::Exception that names the file and what is wrong; it never returns fewer rows than the
+// core::Exception that names the file and what is wrong; it never returns fewer rows than the
 // header counts.
 class ParadoxReader {
 public:

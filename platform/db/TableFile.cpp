@@ -106,7 +106,7 @@ TableFile::~TableFile() {
     dataVersion_ = {};
 }
 
-rtl::Exception TableFile::Failure(int code) const {
+core::Exception TableFile::Failure(int code) const {
     return EngineError::FromConnection(db_.get(), code, path_);
 }
 
@@ -275,7 +275,7 @@ void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading
             rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        rtl::Exception failure = EngineError::Make(QStringList{failureHeading} +
+        core::Exception failure = EngineError::Make(QStringList{failureHeading} +
                                                    EngineError::Describe(db_.get(), rc, path_));
         if (!sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);

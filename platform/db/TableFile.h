@@ -3,7 +3,7 @@
 #include "db/FieldDef.h"
 #include "db/SqliteStatement.h"
 #include "db/Value.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QList>
 #include <QString>
@@ -53,7 +53,7 @@ private:
     void ReadSchema();
     void Reload();
     std::int64_t DataVersion();
-    rtl::Exception Failure(int code) const;
+    core::Exception Failure(int code) const;
     // Runs a statement in a transaction of its own; a failure rolls it back and raises the
     // engine's message headed by the given line.
     void Commit(SqliteStatement& statement, const QString& failureHeading);

@@ -1,13 +1,13 @@
 #include "reports/ContentParser.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 namespace reports {
 
 namespace {
 
 [[noreturn]] void Fail(const QString& message) {
-    throw rtl::Exception(message, QStringLiteral("EReportError"));
+    throw core::Exception(message, QStringLiteral("EReportError"));
 }
 
 bool IsName(const QString& text) {

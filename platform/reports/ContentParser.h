@@ -12,7 +12,7 @@ namespace reports {
 // {page}, {pages}, {date} or {date:format}; "{{" and "}}" stand for literal braces.
 class ContentParser {
 public:
-    // Raises rtl::Exception with a plain description of the fault, for the reader to place.
+    // Raises core::Exception with a plain description of the fault, for the reader to place.
     static QList<ContentPart> Parse(const QString& content);
 
 private:

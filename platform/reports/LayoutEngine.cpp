@@ -1,7 +1,7 @@
 #include "reports/LayoutEngine.h"
 
 #include "reports/ValueText.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QCalendar>
 #include <algorithm>
@@ -45,7 +45,7 @@ LayoutEngine::LayoutEngine(const ReportDefinition& report, const ReportData& dat
 void LayoutEngine::CheckColumns(const ReportDefinition& report, const ReportData& data) {
     for (const QString& column : report.Columns()) {
         if (data.ColumnIndex(column) < 0) {
-            throw rtl::Exception(QStringLiteral("The report \"%1\" reads the field \"%2\", which "
+            throw core::Exception(QStringLiteral("The report \"%1\" reads the field \"%2\", which "
                                                 "the data connection \"%3\" does not provide")
                                      .arg(report.name, column, report.connection),
                                  QStringLiteral("EReportError"));

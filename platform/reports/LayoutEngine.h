@@ -28,7 +28,7 @@ public:
     LayoutEngine(ReportDefinition&&, const ReportData&, QDate) = delete;
     LayoutEngine(const ReportDefinition&, ReportData&&, QDate) = delete;
 
-    // Raises rtl::Exception for the first column the report reads that the data lacks.
+    // Raises core::Exception for the first column the report reads that the data lacks.
     static void CheckColumns(const ReportDefinition& report, const ReportData& data);
 
     // The laid-out pages, or nothing when the progress callback stopped the layout.

@@ -1,7 +1,7 @@
 #include "reports/PdfOutput.h"
 
 #include "reports/PagePainter.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -13,7 +13,7 @@ namespace reports {
 namespace {
 
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason) {
-    throw rtl::Exception(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, reason),
+    throw core::Exception(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, reason),
                          QStringLiteral("EReportError"));
 }
 

@@ -1,7 +1,7 @@
 #include "reports/PrintLoop.h"
 
 #include "reports/PagePainter.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -51,7 +51,7 @@ void PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw rtl::Exception(QStringLiteral("The printer \"%1\" could not start printing")
+        throw core::Exception(QStringLiteral("The printer \"%1\" could not start printing")
                                  .arg(printer.printerName()),
                              QStringLiteral("EReportError"));
     }

@@ -1,7 +1,7 @@
 #include "reports/ProjectReader.h"
 
 #include "reports/ContentParser.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QFile>
 #include <QHash>
@@ -30,7 +30,7 @@ QString Quoted(const QString& text) {
 ProjectDefinition ProjectReader::ReadFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw rtl::Exception(QStringLiteral("The reporting project %1 cannot be opened: %2")
+        throw core::Exception(QStringLiteral("The reporting project %1 cannot be opened: %2")
                                  .arg(Quoted(path), file.errorString()),
                              QStringLiteral("EReportError"));
     }
@@ -50,7 +50,7 @@ void ProjectReader::Fail(const QString& message) const {
 }
 
 void ProjectReader::Fail(const QString& message, qint64 line, qint64 column) const {
-    throw rtl::Exception(QStringLiteral("The reporting project %1 cannot be read: line %2, "
+    throw core::Exception(QStringLiteral("The reporting project %1 cannot be read: line %2, "
                                         "column %3: %4")
                              .arg(Quoted(path_))
                              .arg(line)
@@ -347,7 +347,7 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
     }
     try {
         item.content = ContentParser::Parse(content.trimmed());
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         Fail(e.Message(), line, column);
     }
     return item;

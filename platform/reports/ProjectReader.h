@@ -10,7 +10,7 @@ namespace reports {
 
 // Reads a report project file (XML, format in docs/report-format.md). The reader is strict: an
 // element or attribute it does not know, a value it cannot read or a placeholder it does not
-// know raises rtl::Exception naming the file, the line and the column. It reads nothing but the
+// know raises core::Exception naming the file, the line and the column. It reads nothing but the
 // given bytes: no document type, no entity and no other file.
 class ProjectReader {
 public:

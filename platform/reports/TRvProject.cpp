@@ -5,7 +5,7 @@
 #include "reports/ProjectReader.h"
 #include "reports/TRvSystem.h"
 #include "reports/TRvTableConnection.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ void TRvProject::Open() {
         return;
     }
     if (!QFileInfo(projectFile_).isFile()) {
-        throw rtl::Exception(QStringLiteral("The following reporting project does not exist:\r\"") +
+        throw core::Exception(QStringLiteral("The following reporting project does not exist:\r\"") +
                                  projectFile_ + u'"',
                              QStringLiteral("EReportError"));
     }
@@ -29,7 +29,7 @@ void TRvProject::Open() {
 
 const ReportDefinition& TRvProject::ActiveReport() const {
     if (!project_) {
-        throw rtl::Exception(QStringLiteral("The reporting project is not open"),
+        throw core::Exception(QStringLiteral("The reporting project is not open"),
                              QStringLiteral("EReportError"));
     }
     return project_->Active();
@@ -40,7 +40,7 @@ void TRvProject::Execute() {
     const ReportDefinition& report = ActiveReport();
     const TRvTableConnection* connection = ConnectionList::Find(report.connection);
     if (connection == nullptr) {
-        throw rtl::Exception(QStringLiteral("The report \"%1\" reads from the data connection "
+        throw core::Exception(QStringLiteral("The report \"%1\" reads from the data connection "
                                             "\"%2\", which does not exist")
                                  .arg(report.name, report.connection),
                              QStringLiteral("EReportError"));

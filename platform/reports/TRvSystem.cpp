@@ -6,7 +6,7 @@
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
 #include "reports/TRvStatusWindow.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     }
     const TReportDest destination = options.Destination();
     if (destination == TReportDest::rdFile && options.FileName().isEmpty()) {
-        throw rtl::Exception(QStringLiteral("No file name was given for the report"),
+        throw core::Exception(QStringLiteral("No file name was given for the report"),
                              QStringLiteral("EReportError"));
     }
 

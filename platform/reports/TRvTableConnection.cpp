@@ -2,7 +2,7 @@
 
 #include "db/TTable.h"
 #include "reports/ConnectionList.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 namespace reports {
 
@@ -40,7 +40,7 @@ TRvTableConnection::~TRvTableConnection() {
 
 ReportData TRvTableConnection::Read() const {
     if (table_ == nullptr) {
-        throw rtl::Exception(QStringLiteral("The data connection \"%1\" has no table").arg(name_),
+        throw core::Exception(QStringLiteral("The data connection \"%1\" has no table").arg(name_),
                              QStringLiteral("EReportError"));
     }
     if (table_->Active()) {

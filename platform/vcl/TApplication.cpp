@@ -1,6 +1,6 @@
 #include "vcl/TApplication.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "vcl/FontSetup.h"
 #include "vcl/Translations.h"
 #include "vcl/WidgetDialogService.h"
@@ -64,7 +64,7 @@ int TApplication::RunMain(const std::function<void()>& mainSequence) {
     try {
         mainSequence();
         return 0;
-    } catch (const rtl::Exception& error) {
+    } catch (const core::Exception& error) {
         ShowFatalError(error.ClassName(), error.Message());
     } catch (const std::exception& error) {
         ShowFatalError(QStringLiteral("Exception"), QString::fromUtf8(error.what()));
@@ -113,14 +113,14 @@ void TApplication::UseDialogs(DialogService& dialogs) {
 void TApplication::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const rtl::Exception& error) {
+    } catch (const core::Exception& error) {
         ShowException(error);
     } catch (const std::exception& error) {
-        ShowException(rtl::Exception(QString::fromUtf8(error.what())));
+        ShowException(core::Exception(QString::fromUtf8(error.what())));
     }
 }
 
-void TApplication::ShowException(const rtl::Exception& error) {
+void TApplication::ShowException(const core::Exception& error) {
     Dialogs().ShowBox(DialogService::Box::Error, Title(), ErrorBoxText(error.Message()));
 }
 

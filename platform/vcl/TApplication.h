@@ -11,7 +11,7 @@
 
 class QEventLoop;
 
-namespace rtl {
+namespace core {
 class Exception;
 }
 
@@ -65,7 +65,7 @@ public:
     void UseDialogs(DialogService& dialogs);
 
     // The error box for an error that escaped a handler.
-    void ShowException(const rtl::Exception& error);
+    void ShowException(const core::Exception& error);
 
     // The rules behind the boxes, for the boxes and for tests.
     static QString TitleFromFileName(const QString& path);

@@ -4,7 +4,7 @@
 #include "catalogue/Unit3.h"
 #include "db/TTable.h"
 #include "report/Unit5.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "selection/Unit4.h"
 #include "support/TableFixture.h"
 #include "vcl/TApplication.h"
@@ -52,15 +52,15 @@ TEST_F(Startup, WithTheFourTablesShowsOnlyTheMainWindowWithTheFocusOnItsFirstBut
 }
 
 // The engine's own message for a table component that cannot open its file.
-rtl::Exception OpenError(const QString& component, const QString& file) {
+core::Exception OpenError(const QString& component, const QString& file) {
     db::TTable table(component, file);
     try {
         table.Open();
-    } catch (const rtl::Exception& error) {
+    } catch (const core::Exception& error) {
         return error;
     }
     ADD_FAILURE() << "opening " << file.toStdString() << " did not fail";
-    return rtl::Exception({});
+    return core::Exception({});
 }
 
 TEST_F(Startup, AMissingTableEndsStartUpWithTheFatalErrorBoxOfTheFirstFailingTable) {
@@ -83,7 +83,7 @@ TEST_F(Startup, AMissingTableEndsStartUpWithTheFatalErrorBoxOfTheFirstFailingTab
             QFile::remove(file);
         boxes.Clear();
         shown.names.clear();
-        const rtl::Exception expected = OpenError(c.component, c.failing);
+        const core::Exception expected = OpenError(c.component, c.failing);
 
         bool ran = false;
         EXPECT_EQ(Start([&] { ran = true; }), 1) << c.failing.toStdString();

@@ -1,6 +1,6 @@
 #include "data/Variants.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -17,7 +17,7 @@ template <typename F> QString Outcome(F&& f) {
             return f();
         else
             return QString::number(f());
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         return u'!' + e.Message();
     }
 }

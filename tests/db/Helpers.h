@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QString>
 #include <functional>
@@ -9,7 +9,7 @@
 inline QString ErrorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         return e.Message();
     }
     return {};

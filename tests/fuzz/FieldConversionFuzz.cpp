@@ -10,8 +10,8 @@
 #include "db/FieldConversion.h"
 #include "db/FieldDef.h"
 #include "db/Value.h"
-#include "rtl/Exception.h"
-#include "rtl/IntegerText.h"
+#include "core/Exception.h"
+#include "core/IntegerText.h"
 
 #include <QString>
 #include <cmath>
@@ -43,7 +43,7 @@ QString TextOf(const db::Value& value) {
     case db::Value::Kind::Integer:
         return QString::number(value.Integer());
     case db::Value::Kind::Real:
-        return rtl::FormatGeneral(value.Real());
+        return core::FormatGeneral(value.Real());
     default:
         return value.Text();
     }
@@ -98,14 +98,14 @@ void CheckWhole(const db::FieldDef& field, const db::Value& value, const db::Val
     default: {
         // A text is read with the typed-integer grammar, so that a code that passed the
         // duplicate test is stored as that very number.
-        const rtl::IntegerText::Result typed = rtl::IntegerText::Parse(value.Text());
-        if (typed.status != rtl::IntegerText::Status::Ok || typed.value != result.Integer())
+        const core::IntegerText::Result typed = core::IntegerText::Parse(value.Text());
+        if (typed.status != core::IntegerText::Status::Ok || typed.value != result.Integer())
             Fail("a text was stored as another number than it reads as");
     }
     }
 }
 
-void CheckRefusal(const db::FieldDef& field, const db::Value& value, const rtl::Exception& e) {
+void CheckRefusal(const db::FieldDef& field, const db::Value& value, const core::Exception& e) {
     if (e.ClassName() != u"EDatabaseError")
         Fail("a refusal of another class than the field's");
     const QString& m = e.Message();
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Fail("a text became a number that is not finite");
             break;
         }
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         CheckRefusal(field, value, e);
     }
     return 0;

@@ -2,7 +2,7 @@
 // the reader's own error, never crash, hang or read outside the file.
 
 #include "db/ParadoxReader.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rows.size() != reader.Header().recordCount) {
             __builtin_trap(); // a short table must never come back as if whole
         }
-    } catch (const rtl::Exception&) {
+    } catch (const core::Exception&) {
     }
     (void)db::ParadoxReader::LooksLikeParadox(bytes.left(128));
     return 0;

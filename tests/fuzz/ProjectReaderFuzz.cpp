@@ -5,7 +5,7 @@
 
 #include "reports/LayoutEngine.h"
 #include "reports/ProjectReader.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<reports::ProjectDefinition> project;
     try {
         project = reports::ProjectReader::Parse(bytes, QStringLiteral("fuzz.rav"));
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         if (!e.Message().startsWith(
                 QStringLiteral("The reporting project \"fuzz.rav\" cannot be read: line ")))
             Wrong("a refusal not in the reader's words:", e.Message());

@@ -5,8 +5,8 @@
 // number in the signed 32-bit range; a hexadecimal one of at most eight significant digits, taken
 // as a 32-bit pattern.
 
-#include "rtl/Exception.h"
-#include "rtl/IntegerText.h"
+#include "core/Exception.h"
+#include "core/IntegerText.h"
 
 #include <QString>
 #include <cstddef>
@@ -86,27 +86,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const Expected expected = Model(text.toStdU16String());
 
-    const rtl::IntegerText::Result got = rtl::IntegerText::Parse(text);
+    const core::IntegerText::Result got = core::IntegerText::Parse(text);
     switch (expected.verdict) {
     case Verdict::Ok:
-        if (got.status != rtl::IntegerText::Status::Ok || got.value != expected.value)
+        if (got.status != core::IntegerText::Status::Ok || got.value != expected.value)
             Mismatch(text, "expected a number");
         break;
     case Verdict::Invalid:
-        if (got.status != rtl::IntegerText::Status::Invalid)
+        if (got.status != core::IntegerText::Status::Invalid)
             Mismatch(text, "expected no number");
         break;
     case Verdict::OutOfRange:
-        if (got.status != rtl::IntegerText::Status::OutOfRange)
+        if (got.status != core::IntegerText::Status::OutOfRange)
             Mismatch(text, "expected a number out of range");
         break;
     }
 
     try {
-        const std::int32_t number = rtl::IntegerText::StrToInt(text);
+        const std::int32_t number = core::IntegerText::StrToInt(text);
         if (expected.verdict != Verdict::Ok || number != expected.value)
             Mismatch(text, "StrToInt took a text the grammar refuses, or gave another number");
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         if (expected.verdict == Verdict::Ok)
             Mismatch(text, "StrToInt refused a valid number");
         if (e.Message() != u'\'' + text + QStringLiteral("' is not a valid integer value") ||

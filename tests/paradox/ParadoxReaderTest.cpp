@@ -1,6 +1,6 @@
 #include "db/ParadoxReader.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST(ParadoxReader, ACutOrDamagedFileFailsCleanlyAndNeverReadsShort) {
             try {
                 EXPECT_EQ(ParadoxReader(whole.left(n), QStringLiteral("cut")).Rows(), expected)
                     << name << " cut at " << n;
-            } catch (const rtl::Exception& e) {
+            } catch (const core::Exception& e) {
                 EXPECT_EQ(e.ClassName(), u"EParadoxError");
             }
         }
@@ -140,7 +140,7 @@ TEST(ParadoxReader, ACutOrDamagedFileFailsCleanlyAndNeverReadsShort) {
             try {
                 const ParadoxReader reader(damaged, QStringLiteral("damaged"));
                 EXPECT_EQ(reader.Rows().size(), reader.Header().recordCount) << name << " " << at;
-            } catch (const rtl::Exception&) {
+            } catch (const core::Exception&) {
             }
         }
     }

@@ -6,7 +6,7 @@
 
 #include "CrashRow.h"
 #include "db/TTable.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <QDir>
 #include <QString>
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             table.Close();
         }
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         std::printf("error %s\n", e.Message().toUtf8().replace('\n', " | ").constData());
         std::fflush(stdout);
         return 1;

@@ -6,7 +6,7 @@
 #include "CrashRow.h"
 #include "data/Scan.h"
 #include "db/TTable.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
@@ -75,7 +75,7 @@ protected:
         QList<QList<Value>> rows;
         try {
             rows = ScanRows();
-        } catch (const rtl::Exception& e) {
+        } catch (const core::Exception& e) {
             FAIL() << "the scan failed after kill " << tally.kills << ": "
                    << e.Message().toStdString();
         }

@@ -13,8 +13,8 @@
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "db/TTable.h"
-#include "rtl/Exception.h"
-#include "rtl/IntegerText.h"
+#include "core/Exception.h"
+#include "core/IntegerText.h"
 
 #include <QDir>
 #include <QString>
@@ -32,7 +32,7 @@ void Register(db::TTable& table, std::int32_t code) {
     bool taken = false;
     try {
         data::Walk(table, [&] {
-            if (data::VarEquals(table.FieldValue(u"code"), rtl::IntegerText::StrToInt(codeText)))
+            if (data::VarEquals(table.FieldValue(u"code"), core::IntegerText::StrToInt(codeText)))
                 taken = true;
         });
         if (taken) {
@@ -49,7 +49,7 @@ void Register(db::TTable& table, std::int32_t code) {
             table.Close();
             std::printf("posted %d\n", code);
         }
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         // The error box would show it; the table stays open as the failed handler left it.
         std::printf("refused %d %s\n", code, e.Message().toUtf8().replace('\n', " | ").constData());
     }

@@ -7,7 +7,7 @@
 #include "LockHolder.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
@@ -46,7 +46,7 @@ QList<Value> RowOf(const db::TableSchema& schema, int n) {
 QString ErrorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         return e.Message();
     }
     return {};

@@ -1,6 +1,6 @@
 #include "reports/ContentParser.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST_P(ContentRefused, WithAPlainReason) {
     try {
         ContentParser::Parse(QString::fromUtf8(GetParam().content));
         FAIL() << "accepted " << GetParam().content;
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().contains(QString::fromUtf8(GetParam().parsed))) << e.what();
     }
 }

@@ -1,7 +1,7 @@
 #include "reports/LayoutEngine.h"
 
 #include "reports/ProjectReader.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -297,7 +297,7 @@ TEST_F(Layout, AColumnThatTheDataLacksIsNamedInTheError) {
     try {
         engine.Run();
         FAIL() << "laid out";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("The report \"R\" reads the field \"units\", which "
                                               "the data connection \"Conn\" does not provide"));
     }

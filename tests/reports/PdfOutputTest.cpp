@@ -4,7 +4,7 @@
 #include "reports/PdfProbe.h"
 #include "reports/ProjectReader.h"
 #include "reports/ValueText.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -95,7 +95,7 @@ TEST(PdfOutput, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {
     try {
         reports::PdfOutput::Write(Document({}, {}, 0), pdf);
         FAIL() << "written";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_TRUE(
             e.Message().startsWith(QStringLiteral("The file \"%1\" cannot be written: ").arg(pdf)))
             << e.what();

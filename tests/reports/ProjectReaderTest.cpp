@@ -1,6 +1,6 @@
 #include "reports/ProjectReader.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST_P(MalformedProject, IsRefusedWithTheFileThePlaceAndTheReason) {
     try {
         ProjectReader::Parse(GetParam().file, kPath);
         FAIL() << "accepted";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(
             QStringLiteral("The reporting project \"/reports/test.rav\" cannot be read: line ")))
             << e.what();
@@ -99,7 +99,7 @@ TEST(ProjectReader, NamesTheLineOfTheFault) {
         ProjectReader::Parse(Project("<detail height=\"5\">\n<text bold=\"yes\"/></detail>"),
                              kPath);
         FAIL() << "accepted";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral(": line 5, column"))) << e.what();
         EXPECT_EQ(e.ClassName(), QStringLiteral("EReportError"));
     }
@@ -209,7 +209,7 @@ TEST(ProjectReader, AFileThatCannotBeOpenedSaysSo) {
     try {
         ProjectReader::ReadFile(QStringLiteral("/no/such/folder/rav1.rav"));
         FAIL() << "accepted";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(
             QStringLiteral("The reporting project \"/no/such/folder/rav1.rav\" cannot be opened")))
             << e.what();

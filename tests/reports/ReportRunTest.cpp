@@ -6,7 +6,7 @@
 #include "reports/TRvProject.h"
 #include "reports/TRvTableConnection.h"
 #include "reports/ValueText.h"
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 #include "vcl/RecordingDialogService.h"
@@ -209,7 +209,7 @@ TEST_F(ReportRun, AMissingProjectFileIsReportedUntilItIsThere) {
         try {
             project.Execute();
             FAIL() << "ran without a project file";
-        } catch (const rtl::Exception& e) {
+        } catch (const core::Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("The following reporting project does not "
                                                   "exist:\r\"") +
                                        ProjectFile() + u'"');
@@ -244,7 +244,7 @@ TEST_F(ReportRun, TheProjectFileIsReadOncePerRunOfTheProgram) {
     try {
         nextRun.Execute();
         FAIL() << "read a broken file";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot be read"))) << e.what();
     }
     EXPECT_FALSE(nextRun.Active());
@@ -282,7 +282,7 @@ TEST_F(ReportRun, TheDataViewFindsItsConnectionByNameWhateverTheLetterCase) {
         try {
             run.Execute();
             FAIL() << "ran without its connection";
-        } catch (const rtl::Exception& e) {
+        } catch (const core::Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("The report \"R\" reads from the data "
                                                   "connection \"%1\", which does not exist")
                                        .arg(QLatin1StringView(c.connection)));
@@ -301,7 +301,7 @@ TEST_F(ReportRun, AFieldTheTableLacksStopsTheRunBeforeAnyDialog) {
     try {
         project.Execute();
         FAIL() << "ran with an unknown field";
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("The report \"R\" reads the field \"grade\", which "
                                               "the data connection \"RvTableConnection1\" does "
                                               "not provide"));

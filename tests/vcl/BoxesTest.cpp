@@ -1,6 +1,6 @@
 // The real boxes, driven as the operator would: each test answers the box from a timer while the
 // box runs its own modal loop.
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "vcl/TApplication.h"
 #include "vcl/TButton.h"
 
@@ -72,7 +72,7 @@ TEST_F(RealBoxes, AnErrorFromAClickShowsTheErrorBoxWithItsStopIconAndFullStop) {
     auto* button = new vcl::TButton(
         &form, vcl::TControlProps(QStringLiteral("Button1")).Bounds(0, 0, 60, 26).TabOrder(0));
     button->OnClick = [](vcl::TObject*) {
-        throw rtl::Exception(QStringLiteral("'abc' is not a valid integer value"));
+        throw core::Exception(QStringLiteral("'abc' is not a valid integer value"));
     };
     form.Show();
     SeenBox seen;

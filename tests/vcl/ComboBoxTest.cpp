@@ -1,4 +1,4 @@
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TComboBox.h"
@@ -282,7 +282,7 @@ TEST_F(ComboBox, ClearEmptiesTextAndListAndAddingKeepsTheTextWithoutFiring) {
 
 TEST_F(ComboBox, AnErrorInTheChangeHandlerGoesToTheErrorBox) {
     ComboBox1->OnChange = [](vcl::TObject*) {
-        throw rtl::Exception(QStringLiteral("Could not convert variant of type (Null) into "
+        throw core::Exception(QStringLiteral("Could not convert variant of type (Null) into "
                                             "type (String)"));
     };
     QTest::keyClicks(ComboBox1, "a");

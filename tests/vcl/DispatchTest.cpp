@@ -1,4 +1,4 @@
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 #include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TButton.h"
@@ -38,7 +38,7 @@ protected:
 TEST_F(Dispatch, AnErrorEscapingAClickIsShownInTheErrorBoxAndTheProgramGoesOn) {
     Button1->OnClick = [&](vcl::TObject* sender) {
         steps << sender->objectName();
-        throw rtl::Exception(QStringLiteral("Field 'lname' not found"),
+        throw core::Exception(QStringLiteral("Field 'lname' not found"),
                              QStringLiteral("EDatabaseError"));
     };
     QTest::mouseClick(Button1, Qt::LeftButton);
@@ -56,7 +56,7 @@ TEST_F(Dispatch, ClickFromCodeRunsTheHandlerWithoutCatchingSoTheOuterHandlerEnds
     // A confirm that ends by clicking its cancel button from the program.
     Button1->OnClick = [&](vcl::TObject*) {
         steps << QStringLiteral("cancel");
-        throw rtl::Exception(QStringLiteral("Range check error"));
+        throw core::Exception(QStringLiteral("Range check error"));
     };
     Button2->OnClick = [&](vcl::TObject*) {
         steps << QStringLiteral("confirm");
@@ -64,7 +64,7 @@ TEST_F(Dispatch, ClickFromCodeRunsTheHandlerWithoutCatchingSoTheOuterHandlerEnds
         steps << QStringLiteral("after cancel");
     };
 
-    EXPECT_THROW(Button1->Click(), rtl::Exception);
+    EXPECT_THROW(Button1->Click(), core::Exception);
     EXPECT_TRUE(boxes.Boxes().empty());
     steps.clear();
 
@@ -74,10 +74,10 @@ TEST_F(Dispatch, ClickFromCodeRunsTheHandlerWithoutCatchingSoTheOuterHandlerEnds
 }
 
 TEST_F(Dispatch, KeyboardAndSpeedButtonClicksGoThroughTheSameDispatch) {
-    Button2->OnClick = [&](vcl::TObject*) { throw rtl::Exception(QStringLiteral("by key")); };
+    Button2->OnClick = [&](vcl::TObject*) { throw core::Exception(QStringLiteral("by key")); };
     SpeedButton1->OnClick = [&](vcl::TObject* sender) {
         steps << sender->objectName();
-        throw rtl::Exception(QStringLiteral("by speed button"));
+        throw core::Exception(QStringLiteral("by speed button"));
     };
     Button2->setFocus();
     QTest::keyClick(Button2, Qt::Key_Space);
@@ -120,7 +120,7 @@ TEST(RunMain, AnErrorEscapingStartUpGivesTheFatalErrorBoxAndExitCodeOne) {
     EXPECT_TRUE(boxes.Boxes().empty());
 
     EXPECT_EQ(application.RunMain([] {
-        throw rtl::Exception(QStringLiteral("Table does not exist.\nFile: vahed.db"),
+        throw core::Exception(QStringLiteral("Table does not exist.\nFile: vahed.db"),
                              QStringLiteral("EDBEngineError"));
     }),
               1);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-namespace rtl {
+namespace core {
 
 // The one error type of the program. It carries the message text that the operator sees and the
 // name of the error's class, which the fatal-error box shows at start-up.
@@ -22,4 +22,4 @@ private:
     QByteArray utf8_;
 };
 
-} // namespace rtl
+} // namespace core

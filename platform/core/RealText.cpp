@@ -1,11 +1,11 @@
-#include "rtl/RealText.h"
+#include "core/RealText.h"
 
-#include "rtl/IntegerText.h"
+#include "core/IntegerText.h"
 
 #include <QLocale>
 #include <cmath>
 
-namespace rtl {
+namespace core {
 
 std::optional<double> ParseReal(QStringView text) {
     const QStringView trimmed = text.trimmed();
@@ -23,4 +23,4 @@ std::optional<double> ParseReal(QStringView text) {
     return value;
 }
 
-} // namespace rtl
+} // namespace core

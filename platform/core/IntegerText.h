@@ -4,7 +4,7 @@
 #include <QStringView>
 #include <cstdint>
 
-namespace rtl {
+namespace core {
 
 // The grammar of a typed whole number: leading spaces, an optional sign, then decimal digits or a
 // hexadecimal number after "$", "x", "X", "0x" or "0X"; nothing may follow the digits.
@@ -28,4 +28,4 @@ public:
 // Formats a number as "%g" with 15 significant digits, the way the program's messages show it.
 QString FormatGeneral(double value);
 
-} // namespace rtl
+} // namespace core

@@ -1,11 +1,11 @@
-#include "rtl/IntegerText.h"
+#include "core/IntegerText.h"
 
-#include "rtl/Exception.h"
+#include "core/Exception.h"
 
 #include <cmath>
 #include <limits>
 
-namespace rtl {
+namespace core {
 namespace {
 
 int HexDigit(QChar c) {
@@ -99,4 +99,4 @@ QString FormatGeneral(double value) {
     return QString::number(value, 'g', 15);
 }
 
-} // namespace rtl
+} // namespace core

@@ -1,7 +1,7 @@
-#include "rtl/IntegerText.h"
+#include "core/IntegerText.h"
 
-#include "rtl/Exception.h"
-#include "rtl/RealText.h"
+#include "core/Exception.h"
+#include "core/RealText.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -19,13 +19,13 @@ TEST_P(StrToIntCase, ConvertsOrRefusesWithTheTypedText) {
     const Case c = GetParam();
     const QString text = QString::fromUtf16(c.text);
     if (c.expected) {
-        EXPECT_EQ(rtl::IntegerText::StrToInt(text), *c.expected) << text.toStdString();
+        EXPECT_EQ(core::IntegerText::StrToInt(text), *c.expected) << text.toStdString();
         return;
     }
     try {
-        rtl::IntegerText::StrToInt(text);
+        core::IntegerText::StrToInt(text);
         ADD_FAILURE() << "accepted: " << text.toStdString();
-    } catch (const rtl::Exception& e) {
+    } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
         EXPECT_EQ(e.ClassName(), QStringLiteral("EConvertError"));
     }
@@ -47,25 +47,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{u"18446744073709551617", {}})); // 2^64 + 1: must not wrap round to 1
 
 TEST(IntegerText, DecimalBeyondTheRangeIsANumberOutOfRangeNotAnInvalidText) {
-    const auto r = rtl::IntegerText::Parse(u"99999999999");
-    EXPECT_EQ(r.status, rtl::IntegerText::Status::OutOfRange);
+    const auto r = core::IntegerText::Parse(u"99999999999");
+    EXPECT_EQ(r.status, core::IntegerText::Status::OutOfRange);
     EXPECT_EQ(r.value, 99999999999LL);
-    EXPECT_EQ(rtl::IntegerText::Parse(u"$123456789").status, rtl::IntegerText::Status::Invalid);
+    EXPECT_EQ(core::IntegerText::Parse(u"$123456789").status, core::IntegerText::Status::Invalid);
 }
 
 TEST(RealText, TakesWholeAndDecimalNumbersWithBlanksAround) {
-    EXPECT_EQ(rtl::ParseReal(u" 3 "), 3.0);
-    EXPECT_EQ(rtl::ParseReal(u"2.5"), 2.5);
-    EXPECT_EQ(rtl::ParseReal(u"$10"), 16.0);
-    EXPECT_EQ(rtl::ParseReal(u"abc"), std::nullopt);
-    EXPECT_EQ(rtl::ParseReal(u""), std::nullopt);
-    EXPECT_EQ(rtl::ParseReal(u"inf"), std::nullopt);
+    EXPECT_EQ(core::ParseReal(u" 3 "), 3.0);
+    EXPECT_EQ(core::ParseReal(u"2.5"), 2.5);
+    EXPECT_EQ(core::ParseReal(u"$10"), 16.0);
+    EXPECT_EQ(core::ParseReal(u"abc"), std::nullopt);
+    EXPECT_EQ(core::ParseReal(u""), std::nullopt);
+    EXPECT_EQ(core::ParseReal(u"inf"), std::nullopt);
 }
 
 TEST(FormatGeneral, ShowsWholeNumbersInFull) {
-    EXPECT_EQ(rtl::FormatGeneral(-2147483648.0), QStringLiteral("-2147483648"));
-    EXPECT_EQ(rtl::FormatGeneral(99999999999.0), QStringLiteral("99999999999"));
-    EXPECT_EQ(rtl::FormatGeneral(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(core::FormatGeneral(-2147483648.0), QStringLiteral("-2147483648"));
+    EXPECT_EQ(core::FormatGeneral(99999999999.0), QStringLiteral("99999999999"));
+    EXPECT_EQ(core::FormatGeneral(2.5), QStringLiteral("2.5"));
 }
 
 } // namespace
