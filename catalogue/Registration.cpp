@@ -1,8 +1,8 @@
 #include "catalogue/Registration.h"
 
+#include "core/IntegerText.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
-#include "core/IntegerText.h"
 #include "vcl/TApplication.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "selection/Unit4.h"
 
+#include "core/IntegerText.h"
 #include "data/Scan.h"
 #include "data/StudentLookup.h"
 #include "data/Variants.h"
-#include "core/IntegerText.h"
 #include "vcl/TApplication.h"
 
 TForm4* Form4 = nullptr;

@@ -1,10 +1,10 @@
 #include "ImportCommand.h"
 
+#include "core/Exception.h"
 #include "db/ParadoxCodePage.h"
 #include "db/ParadoxReader.h"
 #include "db/TTable.h"
 #include "db/TableSchema.h"
-#include "core/Exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -47,8 +47,8 @@ QStringList EngineError::Describe(sqlite3* db, int code, const QString& file) {
 
 core::Exception EngineError::Dataset(const QString& componentName, const QString& message) {
     return core::Exception(componentName.isEmpty() ? message
-                                                  : componentName + QStringLiteral(": ") + message,
-                          QStringLiteral("EDatabaseError"));
+                                                   : componentName + QStringLiteral(": ") + message,
+                           QStringLiteral("EDatabaseError"));
 }
 
 core::Exception EngineError::Field(const QString& message) {

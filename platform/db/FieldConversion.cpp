@@ -1,8 +1,8 @@
 #include "db/FieldConversion.h"
 
-#include "db/EngineError.h"
 #include "core/IntegerText.h"
 #include "core/RealText.h"
+#include "db/EngineError.h"
 
 #include <cmath>
 

@@ -93,7 +93,7 @@ ParadoxCodePage::ParadoxCodePage(int number) : number_(number), table_(OwnTable(
     if (table_ == nullptr) {
         if (!PlatformKnows(number)) {
             throw core::Exception(QStringLiteral("Code page %1 is not known").arg(number),
-                                 QStringLiteral("EParadoxError"));
+                                  QStringLiteral("EParadoxError"));
         }
         decoderName_ = PlatformName(number);
     }

@@ -137,8 +137,8 @@ QByteArray ReadWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw core::Exception(QStringLiteral("Cannot open the Paradox table %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString()),
-                             kErrorClass);
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
+                              kErrorClass);
     }
     return file.readAll();
 }

@@ -276,7 +276,7 @@ void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading
     }
     if (rc != SQLITE_OK) {
         core::Exception failure = EngineError::Make(QStringList{failureHeading} +
-                                                   EngineError::Describe(db_.get(), rc, path_));
+                                                    EngineError::Describe(db_.get(), rc, path_));
         if (!sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Exception.h"
 #include "db/FieldDef.h"
 #include "db/SqliteStatement.h"
 #include "db/Value.h"
-#include "core/Exception.h"
 
 #include <QList>
 #include <QString>

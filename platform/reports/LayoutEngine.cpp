@@ -1,7 +1,7 @@
 #include "reports/LayoutEngine.h"
 
-#include "reports/ValueText.h"
 #include "core/Exception.h"
+#include "reports/ValueText.h"
 
 #include <QCalendar>
 #include <algorithm>
@@ -46,9 +46,9 @@ void LayoutEngine::CheckColumns(const ReportDefinition& report, const ReportData
     for (const QString& column : report.Columns()) {
         if (data.ColumnIndex(column) < 0) {
             throw core::Exception(QStringLiteral("The report \"%1\" reads the field \"%2\", which "
-                                                "the data connection \"%3\" does not provide")
-                                     .arg(report.name, column, report.connection),
-                                 QStringLiteral("EReportError"));
+                                                 "the data connection \"%3\" does not provide")
+                                      .arg(report.name, column, report.connection),
+                                  QStringLiteral("EReportError"));
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "reports/PdfOutput.h"
 
-#include "reports/PagePainter.h"
 #include "core/Exception.h"
+#include "reports/PagePainter.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason) {
     throw core::Exception(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, reason),
-                         QStringLiteral("EReportError"));
+                          QStringLiteral("EReportError"));
 }
 
 } // namespace

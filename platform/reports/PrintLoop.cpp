@@ -1,7 +1,7 @@
 #include "reports/PrintLoop.h"
 
-#include "reports/PagePainter.h"
 #include "core/Exception.h"
+#include "reports/PagePainter.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -52,8 +52,8 @@ void PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw core::Exception(QStringLiteral("The printer \"%1\" could not start printing")
-                                 .arg(printer.printerName()),
-                             QStringLiteral("EReportError"));
+                                  .arg(printer.printerName()),
+                              QStringLiteral("EReportError"));
     }
     const QRectF paper = printer.paperRect(QPrinter::Millimeter);
     const double fit = std::min({1.0, paper.width() / document.pageSize.width(),

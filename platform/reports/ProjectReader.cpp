@@ -1,7 +1,7 @@
 #include "reports/ProjectReader.h"
 
-#include "reports/ContentParser.h"
 #include "core/Exception.h"
+#include "reports/ContentParser.h"
 
 #include <QFile>
 #include <QHash>
@@ -31,8 +31,8 @@ ProjectDefinition ProjectReader::ReadFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw core::Exception(QStringLiteral("The reporting project %1 cannot be opened: %2")
-                                 .arg(Quoted(path), file.errorString()),
-                             QStringLiteral("EReportError"));
+                                  .arg(Quoted(path), file.errorString()),
+                              QStringLiteral("EReportError"));
     }
     return Parse(file.readAll(), path);
 }
@@ -51,12 +51,12 @@ void ProjectReader::Fail(const QString& message) const {
 
 void ProjectReader::Fail(const QString& message, qint64 line, qint64 column) const {
     throw core::Exception(QStringLiteral("The reporting project %1 cannot be read: line %2, "
-                                        "column %3: %4")
-                             .arg(Quoted(path_))
-                             .arg(line)
-                             .arg(column)
-                             .arg(message),
-                         QStringLiteral("EReportError"));
+                                         "column %3: %4")
+                              .arg(Quoted(path_))
+                              .arg(line)
+                              .arg(column)
+                              .arg(message),
+                          QStringLiteral("EReportError"));
 }
 
 ProjectDefinition ProjectReader::Project() {

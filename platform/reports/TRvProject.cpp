@@ -1,11 +1,11 @@
 #include "reports/TRvProject.h"
 
+#include "core/Exception.h"
 #include "reports/ConnectionList.h"
 #include "reports/LayoutEngine.h"
 #include "reports/ProjectReader.h"
 #include "reports/TRvSystem.h"
 #include "reports/TRvTableConnection.h"
-#include "core/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,9 +20,10 @@ void TRvProject::Open() {
         return;
     }
     if (!QFileInfo(projectFile_).isFile()) {
-        throw core::Exception(QStringLiteral("The following reporting project does not exist:\r\"") +
-                                 projectFile_ + u'"',
-                             QStringLiteral("EReportError"));
+        throw core::Exception(
+            QStringLiteral("The following reporting project does not exist:\r\"") + projectFile_ +
+                u'"',
+            QStringLiteral("EReportError"));
     }
     project_ = ProjectReader::ReadFile(projectFile_);
 }
@@ -30,7 +31,7 @@ void TRvProject::Open() {
 const ReportDefinition& TRvProject::ActiveReport() const {
     if (!project_) {
         throw core::Exception(QStringLiteral("The reporting project is not open"),
-                             QStringLiteral("EReportError"));
+                              QStringLiteral("EReportError"));
     }
     return project_->Active();
 }
@@ -41,9 +42,9 @@ void TRvProject::Execute() {
     const TRvTableConnection* connection = ConnectionList::Find(report.connection);
     if (connection == nullptr) {
         throw core::Exception(QStringLiteral("The report \"%1\" reads from the data connection "
-                                            "\"%2\", which does not exist")
-                                 .arg(report.name, report.connection),
-                             QStringLiteral("EReportError"));
+                                             "\"%2\", which does not exist")
+                                  .arg(report.name, report.connection),
+                              QStringLiteral("EReportError"));
     }
     const ReportData data = connection->Read();
     LayoutEngine::CheckColumns(report, data);

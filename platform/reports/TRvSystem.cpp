@@ -1,12 +1,12 @@
 #include "reports/TRvSystem.h"
 
+#include "core/Exception.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfOutput.h"
 #include "reports/PrintLoop.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
 #include "reports/TRvStatusWindow.h"
-#include "core/Exception.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     const TReportDest destination = options.Destination();
     if (destination == TReportDest::rdFile && options.FileName().isEmpty()) {
         throw core::Exception(QStringLiteral("No file name was given for the report"),
-                             QStringLiteral("EReportError"));
+                              QStringLiteral("EReportError"));
     }
 
     std::optional<ReportDocument> document;

@@ -1,8 +1,8 @@
 #include "reports/TRvTableConnection.h"
 
+#include "core/Exception.h"
 #include "db/TTable.h"
 #include "reports/ConnectionList.h"
-#include "core/Exception.h"
 
 namespace reports {
 
@@ -41,7 +41,7 @@ TRvTableConnection::~TRvTableConnection() {
 ReportData TRvTableConnection::Read() const {
     if (table_ == nullptr) {
         throw core::Exception(QStringLiteral("The data connection \"%1\" has no table").arg(name_),
-                             QStringLiteral("EReportError"));
+                              QStringLiteral("EReportError"));
     }
     if (table_->Active()) {
         db::TTable cursor(table_->Name(), table_->TableName());

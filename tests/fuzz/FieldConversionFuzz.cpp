@@ -7,11 +7,11 @@
 // Input: one byte for the field (its kind and text size), one for the value's kind, then the value:
 // eight bytes of a whole or real number, or the UTF-16 units of a text.
 
+#include "core/Exception.h"
+#include "core/IntegerText.h"
 #include "db/FieldConversion.h"
 #include "db/FieldDef.h"
 #include "db/Value.h"
-#include "core/Exception.h"
-#include "core/IntegerText.h"
 
 #include <QString>
 #include <cmath>

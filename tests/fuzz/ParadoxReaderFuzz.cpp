@@ -1,8 +1,8 @@
 // libFuzzer target for the legacy table reader: any byte string must either read whole or fail with
 // the reader's own error, never crash, hang or read outside the file.
 
-#include "db/ParadoxReader.h"
 #include "core/Exception.h"
+#include "db/ParadoxReader.h"
 
 #include <QByteArray>
 #include <QString>

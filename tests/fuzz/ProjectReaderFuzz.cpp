@@ -3,9 +3,9 @@
 // and the column; never crash, hang or reach anything but the bytes given. A project that reads is
 // laid out over a few rows holding every column it asks for, as a run would.
 
+#include "core/Exception.h"
 #include "reports/LayoutEngine.h"
 #include "reports/ProjectReader.h"
-#include "core/Exception.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -5,8 +5,8 @@
 // Usage: CrashDriver FOLDER FIRST COUNT
 
 #include "CrashRow.h"
-#include "db/TTable.h"
 #include "core/Exception.h"
+#include "db/TTable.h"
 
 #include <QDir>
 #include <QString>

@@ -4,9 +4,9 @@
 
 #include "ChildProcess.h"
 #include "CrashRow.h"
+#include "core/Exception.h"
 #include "data/Scan.h"
 #include "db/TTable.h"
-#include "core/Exception.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 

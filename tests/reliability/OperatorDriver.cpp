@@ -10,11 +10,11 @@
 // time and the other would only wait. Tells each outcome on standard output.
 
 #include "CrashRow.h"
+#include "core/Exception.h"
+#include "core/IntegerText.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "db/TTable.h"
-#include "core/Exception.h"
-#include "core/IntegerText.h"
 
 #include <QDir>
 #include <QString>

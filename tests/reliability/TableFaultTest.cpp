@@ -5,9 +5,9 @@
 
 #include "FileFault.h"
 #include "LockHolder.h"
+#include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
-#include "core/Exception.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include "reports/LayoutEngine.h"
 
-#include "reports/ProjectReader.h"
 #include "core/Exception.h"
+#include "reports/ProjectReader.h"
 
 #include <gtest/gtest.h>
 

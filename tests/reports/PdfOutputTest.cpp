@@ -1,10 +1,10 @@
 #include "reports/PdfOutput.h"
 
+#include "core/Exception.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfProbe.h"
 #include "reports/ProjectReader.h"
 #include "reports/ValueText.h"
-#include "core/Exception.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
 #include "reports/PdfProbe.h"
@@ -6,7 +7,6 @@
 #include "reports/TRvProject.h"
 #include "reports/TRvTableConnection.h"
 #include "reports/ValueText.h"
-#include "core/Exception.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 #include "vcl/RecordingDialogService.h"

@@ -283,7 +283,7 @@ TEST_F(ComboBox, ClearEmptiesTextAndListAndAddingKeepsTheTextWithoutFiring) {
 TEST_F(ComboBox, AnErrorInTheChangeHandlerGoesToTheErrorBox) {
     ComboBox1->OnChange = [](vcl::TObject*) {
         throw core::Exception(QStringLiteral("Could not convert variant of type (Null) into "
-                                            "type (String)"));
+                                             "type (String)"));
     };
     QTest::keyClicks(ComboBox1, "a");
     EXPECT_EQ(boxes.Texts(),

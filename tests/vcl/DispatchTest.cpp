@@ -39,7 +39,7 @@ TEST_F(Dispatch, AnErrorEscapingAClickIsShownInTheErrorBoxAndTheProgramGoesOn) {
     Button1->OnClick = [&](vcl::TObject* sender) {
         steps << sender->objectName();
         throw core::Exception(QStringLiteral("Field 'lname' not found"),
-                             QStringLiteral("EDatabaseError"));
+                              QStringLiteral("EDatabaseError"));
     };
     QTest::mouseClick(Button1, Qt::LeftButton);
     QTest::mouseClick(Button1, Qt::LeftButton);
@@ -121,7 +121,7 @@ TEST(RunMain, AnErrorEscapingStartUpGivesTheFatalErrorBoxAndExitCodeOne) {
 
     EXPECT_EQ(application.RunMain([] {
         throw core::Exception(QStringLiteral("Table does not exist.\nFile: vahed.db"),
-                             QStringLiteral("EDBEngineError"));
+                              QStringLiteral("EDBEngineError"));
     }),
               1);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
