@@ -3,7 +3,7 @@
 #include "db/EngineError.h"
 #include "db/FieldConversion.h"
 #include "db/Snapshot.h"
-#include "db/TableFile.h"
+#include "db/TableStorage.h"
 
 namespace db {
 
@@ -30,7 +30,7 @@ void TTable::Open() {
 }
 
 void TTable::AcquireFile() {
-    file_ = TableFile::Acquire(tableName_);
+    file_ = TableStorage::Acquire(tableName_);
     // A file opened afresh may have other fields: the names found before no longer hold.
     if (hitsFile_.lock() != file_) {
         hits_.clear();
@@ -42,7 +42,7 @@ void TTable::AcquireFile() {
 void TTable::FollowFile() {
     // A component open for long must not keep a file that was removed, replaced, damaged behind
     // the engine's back or given other permissions: it takes the file as it now is.
-    if (!file_->OnDisk())
+    if (!file_->Current())
         AcquireFile();
 }
 
@@ -145,7 +145,7 @@ void TTable::EmptyTable() {
     // A closed component reaches the file only for the deletion, and stays closed.
     if (Active())
         FollowFile();
-    const std::shared_ptr<TableFile> file = Active() ? file_ : TableFile::Acquire(tableName_);
+    const std::shared_ptr<TableStorage> file = Active() ? file_ : TableStorage::Acquire(tableName_);
     if (file->ReadOnly())
         throw EngineError::Dataset(name_, QStringLiteral("Cannot modify a read-only dataset"));
     DropPendingRow();

@@ -13,13 +13,14 @@
 
 namespace db {
 
-class TableFile;
+class TableStorage;
+class WriteTransaction;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert };
 
-// The table component: a named cursor over one table file in the working directory. It reads a
-// table from its first row to its end and appends rows; it never changes a row, and deletes rows
-// only all at once, by emptying the table.
+// The table component: a named cursor over one table, a table file in the working directory or a
+// table on the database server (TableStorage). It reads a table from its first row to its end and
+// appends rows; it never changes a row, and deletes rows only all at once, by emptying the table.
 //
 // The engine is used from one thread only: components, table files, snapshots and the values read
 // from them are not to be shared between threads.
@@ -81,6 +82,8 @@ public:
     qsizetype RowCount() const;
 
 private:
+    friend class WriteTransaction;
+
     // A field name as the program last spelled it, and the field it found.
     struct NameHit {
         QString name;
@@ -126,7 +129,7 @@ private:
     QString name_;
     QString tableName_;
     TDataSetState state_ = TDataSetState::dsInactive;
-    std::shared_ptr<TableFile> file_;
+    std::shared_ptr<TableStorage> file_;
     std::shared_ptr<const Snapshot> rows_;
     qsizetype rowCount_ = 0; // rows of the snapshot when the scan went to its first row
     qsizetype current_ = 0;
@@ -135,7 +138,7 @@ private:
     // Names looked up on the fields of hitsFile_; forgotten when the component opens another file.
     mutable std::vector<NameHit> hits_;
     mutable std::size_t lastHit_ = 0;
-    std::weak_ptr<const TableFile> hitsFile_;
+    std::weak_ptr<const TableStorage> hitsFile_;
 };
 
 } // namespace db

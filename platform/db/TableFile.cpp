@@ -81,7 +81,7 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     const QString key = info.canonicalFilePath();
     // Kept only while the file on disk is the one we read: replaced, rewritten by other means or
     // with other permissions, it is opened afresh (commits of other programs show in data_version).
-    if (auto open = OpenFiles().value(key); open && open->OnDisk())
+    if (auto open = OpenFiles().value(key); open && open->Current())
         return open;
     OpenFiles().remove(key);
     std::shared_ptr<TableFile> file(new TableFile(path, fileName));
@@ -98,6 +98,7 @@ TableFile::TableFile(QString path, QString fileName)
 }
 
 TableFile::~TableFile() {
+    RollbackWrite();
     // Statements go before the connection they belong to.
     select_ = {};
     insert_ = {};
@@ -266,22 +267,68 @@ std::shared_ptr<Snapshot> TableFile::Rows() {
 }
 
 void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading) {
-    int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // Inside a write the statement joins it; SQLite undoes a failed statement by itself and the
+    // write goes on, to be committed or rolled back as a whole.
+    const bool own = !inTransaction_;
+    int rc =
+        own ? sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
     if (rc == SQLITE_OK) {
         rc = statement.Step();
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
         statement.Reset();
-        if (rc == SQLITE_OK)
+        if (rc == SQLITE_OK && own)
             rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         core::Exception failure = EngineError::Make(QStringList{failureHeading} +
                                                     EngineError::Describe(db_.get(), rc, path_));
-        if (!sqlite3_get_autocommit(db_.get()))
+        if (own && !sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;
     }
-    signature_ = FileSignature::Of(path_);
+    if (own)
+        signature_ = FileSignature::Of(path_);
+}
+
+void TableFile::BeginWrite() {
+    if (writing_)
+        return;
+    if (!readOnly_) {
+        const int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw Failure(rc);
+        inTransaction_ = true;
+    }
+    writing_ = true;
+}
+
+void TableFile::CommitWrite() {
+    if (!writing_)
+        return;
+    if (inTransaction_) {
+        const int rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            core::Exception failure =
+                EngineError::Make(QStringList{QStringLiteral("The rows could not be stored.")} +
+                                  EngineError::Describe(db_.get(), rc, path_));
+            RollbackWrite();
+            throw failure;
+        }
+        inTransaction_ = false;
+        signature_ = FileSignature::Of(path_);
+    }
+    writing_ = false;
+}
+
+void TableFile::RollbackWrite() noexcept {
+    if (inTransaction_) {
+        if (!sqlite3_get_autocommit(db_.get()))
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        // The snapshot may hold rows of the write: the next scan reads the file as it is.
+        snapshot_.reset();
+        inTransaction_ = false;
+    }
+    writing_ = false;
 }
 
 void TableFile::Insert(const QList<Value>& row) {

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "db/FieldDef.h"
 #include "db/SqliteStatement.h"
+#include "db/TableStorage.h"
 #include "db/Value.h"
 
 #include <QList>
@@ -16,28 +17,36 @@ namespace db {
 class Snapshot;
 
 // One open table file, shared by every component that names it: its connection, its schema, its
-// prepared statements and the snapshot of its rows.
-class TableFile {
+// prepared statements and the snapshot of its rows. The embedded storage: an SQLite 3 file in the
+// working directory.
+class TableFile final : public TableStorage {
 public:
     // The shared state of the table file at this path, opened when no component holds it yet.
     static std::shared_ptr<TableFile> Acquire(const QString& fileName);
     // Whether the file on disk is still the one read, with the same permissions.
     bool OnDisk() const;
 
-    ~TableFile();
-    TableFile(const TableFile&) = delete;
-    TableFile& operator=(const TableFile&) = delete;
+    ~TableFile() override;
 
     const QString& FileName() const { return fileName_; }
-    const QList<FieldDef>& Fields() const { return fields_; }
-    bool ReadOnly() const { return readOnly_; }
+    const QList<FieldDef>& Fields() const override { return fields_; }
+    bool ReadOnly() const override { return readOnly_; }
+    // A file in the middle of a write stays the one written, whatever happens on disk meanwhile.
+    bool Current() const override { return writing_ || OnDisk(); }
 
     // The rows as now committed in the file, reread only when another connection has committed.
-    std::shared_ptr<Snapshot> Rows();
-    // Stores one row in one transaction; the snapshot follows.
-    void Insert(const QList<Value>& row);
-    // Deletes every row in one transaction; the snapshot becomes empty.
-    void DeleteAll();
+    std::shared_ptr<Snapshot> Rows() override;
+    // Stores one row in one transaction (or in the write begun); the snapshot follows.
+    void Insert(const QList<Value>& row) override;
+    // Deletes every row in one transaction (or in the write begun); the snapshot becomes empty.
+    void DeleteAll() override;
+
+    // BEGIN IMMEDIATE: the file's write lock, waited for as long as the busy timeout. A file that
+    // can only be read takes no lock: its first append is refused anyway.
+    void BeginWrite() override;
+    void CommitWrite() override;
+    void RollbackWrite() noexcept override;
+    bool Writing() const override { return writing_; }
 
 private:
     // What tells that the file on disk is still the one whose rows we hold.
@@ -73,6 +82,8 @@ private:
     SqliteStatement dataVersion_;
     std::shared_ptr<Snapshot> snapshot_;
     std::int64_t snapshotVersion_ = -1;
+    bool writing_ = false;
+    bool inTransaction_ = false; // a write begun on a file that can be written
 };
 
 } // namespace db

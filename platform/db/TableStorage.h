@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/FieldDef.h"
+#include "db/Value.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class Snapshot;
+
+// Where one table's rows live: a table file in the working directory, or a table on a database
+// server. Every component that names the table shares one storage; the component keeps its states,
+// its operations and its messages whichever storage runs.
+class TableStorage {
+public:
+    // The storage of the table that a component names by its bare file name ("stdata.db"), taken
+    // from the database this run uses (Database): opened when no component holds it yet.
+    static std::shared_ptr<TableStorage> Acquire(const QString& tableName);
+
+    virtual ~TableStorage() = default;
+    TableStorage(const TableStorage&) = delete;
+    TableStorage& operator=(const TableStorage&) = delete;
+
+    // The fields in column order.
+    virtual const QList<FieldDef>& Fields() const = 0;
+    // True when rows may be read but not added or deleted.
+    virtual bool ReadOnly() const = 0;
+    // Whether the table is still the one acquired, with the same rights; when it is not, a
+    // component takes it afresh before it reads or writes.
+    virtual bool Current() const = 0;
+
+    // The rows as now committed, with those of another program or desk; read again only as far as
+    // they changed.
+    virtual std::shared_ptr<Snapshot> Rows() = 0;
+    // Stores one row whole or not at all; the rows follow.
+    virtual void Insert(const QList<Value>& row) = 0;
+    // Deletes every row at once; the rows become empty.
+    virtual void DeleteAll() = 0;
+
+    // A write that spans several steps (a test and the row it allows, or the rows of one confirm):
+    // from Begin to Commit no other program or desk adds a row to this table, and the rows stored
+    // in between are kept all together or not at all. Rollback drops them; it never fails.
+    virtual void BeginWrite() = 0;
+    virtual void CommitWrite() = 0;
+    virtual void RollbackWrite() noexcept = 0;
+    virtual bool Writing() const = 0;
+
+protected:
+    TableStorage() = default;
+};
+
+} // namespace db

@@ -1,0 +1,25 @@
+#include "db/WriteTransaction.h"
+
+#include "db/TTable.h"
+#include "db/TableStorage.h"
+
+namespace db {
+
+WriteTransaction::WriteTransaction(TTable& table) {
+    table.Open();
+    table.FollowFile();
+    storage_ = table.file_;
+    storage_->BeginWrite();
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (storage_)
+        storage_->RollbackWrite();
+}
+
+void WriteTransaction::Commit() {
+    const std::shared_ptr<TableStorage> storage = std::move(storage_);
+    storage->CommitWrite();
+}
+
+} // namespace db
