@@ -6,8 +6,8 @@ namespace vcl {
 class DialogService;
 }
 
-// What a caller of the start-up sequence may set beyond the program's own defaults; the program
-// itself reads no command line, environment or configuration and passes none of these.
+// What a caller of the start-up sequence may set beyond the program's own defaults: tests set
+// these; the program's command line (ProgramCommandLine) sets none of them so far.
 struct StartupOptions {
     // Shows every box and modal dialog of the run instead of the real ones (tests record them).
     vcl::DialogService* dialogs = nullptr;

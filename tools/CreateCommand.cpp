@@ -1,18 +1,28 @@
 #include "CreateCommand.h"
 
+#include "core/CommandLine.h"
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
 
 #include <QDir>
 
 int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.size() != 1) {
-        err << "usage: tabletool create DIR\n";
-        return 2;
-    }
-    const QDir dir(args[0]);
+    core::CommandLine commandLine(QStringLiteral("tabletool create"), false);
+    commandLine.parser.setApplicationDescription(
+        QStringLiteral("Makes the four empty table files of the default layout (stdata.db,\n"
+                       "bdata.db, vahed.db, show.db) in a folder that exists. Nothing is\n"
+                       "written when one of them is there already."));
+    commandLine.parser.addPositionalArgument(QStringLiteral("DIR"),
+                                             QStringLiteral("The folder for the tables."));
+    if (const std::optional<int> answered = commandLine.Parse(args, out, err))
+        return *answered;
+    const QStringList folders = commandLine.parser.positionalArguments();
+    if (folders.size() != 1)
+        return commandLine.Misuse(QStringLiteral("One folder expected."), err);
+
+    const QDir dir(folders[0]);
     if (!dir.exists()) {
-        err << "tabletool: the folder does not exist: " << args[0] << "\n";
+        err << "tabletool: the folder does not exist: " << folders[0] << "\n";
         return 1;
     }
     data::DefaultSchema::CreateAll(dir.path());

@@ -1,5 +1,6 @@
 #include "DumpCommand.h"
 
+#include "core/CommandLine.h"
 #include "data/Scan.h"
 #include "db/TTable.h"
 
@@ -31,18 +32,22 @@ QString Shown(const db::Value& value) {
 } // namespace
 
 int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    bool header = false;
-    QStringList files;
-    for (const QString& a : args) {
-        if (a == u"--header")
-            header = true;
-        else
-            files << a;
-    }
-    if (files.size() != 1) {
-        err << "usage: tabletool dump [--header] FILE\n";
-        return 2;
-    }
+    core::CommandLine commandLine(QStringLiteral("tabletool dump"), false);
+    commandLine.parser.setApplicationDescription(QStringLiteral(
+        "Shows the rows of a table file, one line a row, its fields separated by tabs.\n"
+        "A field without value shows as \\N; a backslash, tab, line feed or carriage return\n"
+        "in a text as \\\\, \\t, \\n or \\r."));
+    const QCommandLineOption headerOption(QStringLiteral("header"),
+                                          QStringLiteral("Starts with a line of field names."));
+    commandLine.parser.addOption(headerOption);
+    commandLine.parser.addPositionalArgument(QStringLiteral("FILE"),
+                                             QStringLiteral("The table file."));
+    if (const std::optional<int> answered = commandLine.Parse(args, out, err))
+        return *answered;
+    const bool header = commandLine.parser.isSet(headerOption);
+    const QStringList files = commandLine.parser.positionalArguments();
+    if (files.size() != 1)
+        return commandLine.Misuse(QStringLiteral("One table file expected."), err);
     // The engine finds table files by bare name in the working folder, as the program does.
     const QFileInfo file(files[0]);
     const QString previous = QDir::currentPath();

@@ -3,6 +3,7 @@
 #include "CreateCommand.h"
 #include "DumpCommand.h"
 #include "ImportCommand.h"
+#include "core/CommandLine.h"
 #include "core/Exception.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,34 @@
 
 namespace {
 
-void Usage(QTextStream& err) {
-    err << "usage: tabletool create DIR\n"
-           "       tabletool dump [--header] FILE\n"
-           "       tabletool import [--codepage N] SRC DEST\n";
+// Each command reads its own arguments (and answers its own --help).
+struct Command {
+    QString name;
+    QString synopsis;
+    QString summary;
+    int (*run)(const QStringList& args, QTextStream& out, QTextStream& err);
+};
+
+const QList<Command>& Commands() {
+    static const QList<Command> commands{
+        {QStringLiteral("create"), QStringLiteral("create DIR"),
+         QStringLiteral("makes the four empty table files in a folder"), RunCreateCommand},
+        {QStringLiteral("dump"), QStringLiteral("dump [--header] FILE"),
+         QStringLiteral("shows a table's rows as tab-separated lines"), RunDumpCommand},
+        {QStringLiteral("import"), QStringLiteral("import SRC DEST"),
+         QStringLiteral("makes new table files of the old program's Paradox tables"),
+         RunImportCommand},
+    };
+    return commands;
+}
+
+QString Description() {
+    QString text = QStringLiteral(
+        "Makes, shows and converts the table files of the unit selection program.\n\nCommands:\n");
+    for (const Command& command : Commands())
+        text += QStringLiteral("  %1  %2\n").arg(command.synopsis, -20).arg(command.summary);
+    text += QStringLiteral("\n\"tabletool COMMAND --help\" tells a command's own options.");
+    return text;
 }
 
 } // namespace
@@ -24,24 +49,34 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
+
+    core::CommandLine commandLine(QStringLiteral("tabletool"));
+    commandLine.parser.setApplicationDescription(Description());
+    commandLine.parser.addPositionalArgument(QStringLiteral("command"),
+                                             QStringLiteral("create, dump or import."),
+                                             QStringLiteral("COMMAND [ARGUMENTS...]"));
+    // What follows the command belongs to it.
+    commandLine.parser.setOptionsAfterPositionalArgumentsMode(
+        QCommandLineParser::ParseAsPositionalArguments);
+    if (const std::optional<int> answered = commandLine.Parse(app.arguments().mid(1), out, err))
+        return *answered;
+
+    QStringList args = commandLine.parser.positionalArguments();
     if (args.isEmpty()) {
-        Usage(err);
+        err << commandLine.HelpText();
         return 2;
     }
-    const QString command = args.takeFirst();
-    try {
-        if (command == u"create")
-            return RunCreateCommand(args, out, err);
-        if (command == u"dump")
-            return RunDumpCommand(args, out, err);
-        if (command == u"import")
-            return RunImportCommand(args, out, err);
-    } catch (const core::Exception& e) {
-        out.flush();
-        err << "tabletool: " << e.Message() << "\n";
-        return 1;
+    const QString name = args.takeFirst();
+    for (const Command& command : Commands()) {
+        if (command.name != name)
+            continue;
+        try {
+            return command.run(args, out, err);
+        } catch (const core::Exception& e) {
+            out.flush();
+            err << "tabletool: " << e.Message() << "\n";
+            return 1;
+        }
     }
-    Usage(err);
-    return 2;
+    return commandLine.Misuse(QStringLiteral("Unknown command '%1'.").arg(name), err);
 }

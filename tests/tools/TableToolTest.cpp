@@ -54,6 +54,32 @@ TEST(TableTool, DumpShowsRowsAsTabSeparatedLinesWithNoValueDistinctFromEmptyText
     EXPECT_EQ(dump.out, QStringLiteral("7\tرضا\tاحمدی\t1400\t123\n8\t\ta\\tb\\\\c\t\\N\t\\N\n"));
 }
 
+TEST(TableTool, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
+    const struct {
+        QStringList args;
+        const char16_t* begins;
+        const char16_t* holds;
+    } cases[] = {
+        {{QStringLiteral("--help")}, u"Usage: tabletool [options] COMMAND", u"import SRC DEST"},
+        {{QStringLiteral("-h")}, u"Usage: tabletool [options] COMMAND", u"dump [--header] FILE"},
+        {{QStringLiteral("--version")}, u"tabletool 1.", u"\n"},
+        {{QStringLiteral("dump"), QStringLiteral("--help")},
+         u"Usage: tabletool dump [options] FILE",
+         u"--header"},
+        {{QStringLiteral("create"), QStringLiteral("-h")},
+         u"Usage: tabletool create [options] DIR",
+         u"there already"},
+    };
+    for (const auto& c : cases) {
+        const TableTool::Result r = TableTool::Run(c.args);
+        const std::string shown = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.exitCode, 0) << shown;
+        EXPECT_TRUE(r.out.startsWith(QString::fromUtf16(c.begins))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf16(c.holds))) << r.out.toStdString();
+        EXPECT_EQ(r.err, QString()) << shown;
+    }
+}
+
 TEST(TableTool, BadArgumentsAndBadFilesExitNonZeroWithAClearMessage) {
     testsupport::TempFolder folder;
     const struct {
@@ -61,16 +87,29 @@ TEST(TableTool, BadArgumentsAndBadFilesExitNonZeroWithAClearMessage) {
         int exitCode;
         const char16_t* says;
     } cases[] = {
-        {{}, 2, u"usage"},
-        {{QStringLiteral("frobnicate")}, 2, u"usage"},
-        {{QStringLiteral("dump")}, 2, u"usage"},
+        {{}, 2, u"Usage: tabletool [options] COMMAND"},
+        {{QStringLiteral("frobnicate")}, 2, u"tabletool: Unknown command 'frobnicate'."},
+        {{QStringLiteral("--frobnicate")}, 2, u"tabletool: Unknown option 'frobnicate'."},
+        {{QStringLiteral("dump")}, 2, u"tabletool dump: One table file expected."},
+        {{QStringLiteral("dump"), QStringLiteral("-x"), QStringLiteral("f.db")},
+         2,
+         u"tabletool dump: Unknown option 'x'."},
+        {{QStringLiteral("create"), QStringLiteral("a"), QStringLiteral("b")},
+         2,
+         u"tabletool create: One folder expected."},
         {{QStringLiteral("dump"), folder.File(QStringLiteral("missing.db"))}, 1, u"does not exist"},
         {{QStringLiteral("create"), folder.File(QStringLiteral("nofolder"))}, 1, u"does not exist"},
     };
     for (const auto& c : cases) {
         const TableTool::Result r = TableTool::Run(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
+        const std::string shown = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown;
         EXPECT_TRUE(r.err.contains(QString::fromUtf16(c.says))) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString()) << shown;
+        // A misuse of a command says what was wrong and the usage, in one line.
+        if (c.exitCode == 2 && !c.args.isEmpty()) {
+            EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        }
     }
 }
 

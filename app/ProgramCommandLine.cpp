@@ -1,0 +1,30 @@
+#include "app/ProgramCommandLine.h"
+
+ProgramCommandLine::ProgramCommandLine() : commandLine_(QStringLiteral("Project1")) {
+    QCommandLineParser& parser = commandLine_.parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The unit selection program of a registrar's office. It works on the four table files\n"
+        "stdata.db, bdata.db, vahed.db and show.db in the working folder, which must exist\n"
+        "(\"tabletool create\" makes them). The desktop menu starts it through the launcher\n"
+        "unitselection, which gives each user a data folder of their own. Qt's own options\n"
+        "(-platform, -style, ...) are taken as Qt takes them."));
+    // Qt's options are single-dash words; read as bundles of letters, "-reverse" would hold -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+}
+
+std::optional<int> ProgramCommandLine::AnswerEarly(const QStringList& arguments, QTextStream& out) {
+    commandLine_.parser.parse(QStringList{QStringLiteral("Project1")} + arguments);
+    return commandLine_.AnswerHelpOrVersion(out);
+}
+
+std::optional<int> ProgramCommandLine::Read(const QStringList& arguments,
+                                            StartupOptions& /*options*/, QTextStream& out,
+                                            QTextStream& err) {
+    if (const std::optional<int> answered = commandLine_.Parse(arguments, out, err))
+        return answered;
+    const QStringList extra = commandLine_.parser.positionalArguments();
+    if (!extra.isEmpty())
+        return commandLine_.Misuse(QStringLiteral("Unexpected argument '%1'.").arg(extra.front()),
+                                   err);
+    return std::nullopt;
+}
