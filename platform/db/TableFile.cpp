@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +57,51 @@ bool MarkedWritable(const QString& path) {
 // A table file in a read-only folder is read-only too: a commit makes its journal beside it.
 bool Writable(const QString& path) {
     return MarkedWritable(path) && MarkedWritable(QFileInfo(path).absolutePath());
+}
+
+// The first bytes of the file, read without waiting: a FIFO, socket or device in the table's place
+// would block an ordinary open or read for good, so the file is opened non-blocking and its kind
+// is checked on the open descriptor before anything is read. Anything but a regular file is not a
+// table file.
+QByteArray ReadHeader(const QString& path) {
+    const auto notATable = [&] {
+        return EngineError::Make({QStringLiteral("The file is not a table file, or it is damaged."),
+                                  TableFileFromPath(path)});
+    };
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) {
+        if (errno == ENXIO || errno == EISDIR) // a socket, or a folder on some systems
+            throw notATable();
+        throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
+                                     .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                                 TableFileFromPath(path)});
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw notATable();
+    QByteArray header(128, '\0');
+    qsizetype got = 0;
+    while (got < header.size()) {
+        const ssize_t n = ::read(fd, header.data() + got, static_cast<size_t>(header.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
+                                         .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                                     TableFileFromPath(path)});
+        if (n == 0)
+            break;
+        got += n;
+    }
+    header.truncate(got);
+    return header;
 }
 
 } // namespace
@@ -112,13 +160,7 @@ core::Exception TableFile::Failure(int code) const {
 }
 
 void TableFile::OpenConnection() {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EngineError::Make(
-            {QStringLiteral("The table file cannot be read: %1.").arg(file.errorString()),
-             TableFileFromPath(path_)});
-    const QByteArray header = file.read(128);
-    file.close();
+    const QByteArray header = ReadHeader(path_);
     if (header.isEmpty())
         throw EngineError::Make({QStringLiteral("The table file is empty: it holds no table."),
                                  TableFileFromPath(path_)});

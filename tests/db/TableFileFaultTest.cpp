@@ -4,11 +4,20 @@
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +65,129 @@ TEST_F(TableFileFault, DamagedFilesEachGiveTheirError) {
         const QString error = OpenError(QStringLiteral("bad.db"));
         EXPECT_TRUE(error.startsWith(QString::fromUtf16(c.first))) << error.toStdString();
         EXPECT_TRUE(error.contains(u"bad.db")) << error.toStdString();
+    }
+}
+
+// Puts something that is not a regular file where a table file is expected.
+class NotAFile {
+public:
+    enum class Kind { Fifo, Socket, Folder, Device };
+
+    NotAFile(Kind kind, const QString& file) : file_(file) {
+        QFile::remove(file);
+        const QByteArray path = QFile::encodeName(file);
+        switch (kind) {
+        case Kind::Fifo:
+            EXPECT_EQ(mkfifo(path.constData(), 0644), 0);
+            break;
+        case Kind::Socket: {
+            socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+            EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            EXPECT_EQ(listen(socket_, 1), 0);
+            break;
+        }
+        case Kind::Folder:
+            EXPECT_TRUE(QDir().mkdir(file));
+            break;
+        case Kind::Device:
+            // A character device that never ends: the same numbers as /dev/zero.
+            EXPECT_EQ(mknod(path.constData(), S_IFCHR | 0644, makedev(1, 5)), 0);
+            break;
+        }
+    }
+    ~NotAFile() {
+        if (socket_ >= 0)
+            close(socket_);
+        QDir().rmdir(file_);
+        QFile::remove(file_);
+    }
+    NotAFile(const NotAFile&) = delete;
+    NotAFile& operator=(const NotAFile&) = delete;
+
+private:
+    QString file_;
+    int socket_ = -1;
+};
+
+// Runs an action that must not block on a FIFO: should it wait after all, a writer comes and goes
+// after a while, so that the wait ends and the test fails instead of hanging.
+QString ErrorWithoutBlocking(const QString& file, const std::function<void()>& action) {
+    std::atomic<bool> done = false;
+    std::thread unblocker([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            const int fd = open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const QString error = ErrorOf(action);
+    done = true;
+    unblocker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the open waited";
+    return error;
+}
+
+TEST_F(TableFileFault, WhatIsNotARegularFileIsRefusedAsDamagedAtOnceAtOpenAndBeforeAnAppend) {
+    using Kind = NotAFile::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"FIFO", Kind::Fifo},
+                 {"socket", Kind::Socket},
+                 {"folder", Kind::Folder},
+                 {"device", Kind::Device}};
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    const QByteArray good = [] {
+        QFile f(QStringLiteral("stdata.db"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto expectDamaged = [](const QString& error) {
+        EXPECT_EQ(error.section(u'\n', 0, 0),
+                  QStringLiteral("The file is not a table file, or it is damaged."))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QDir::current().absoluteFilePath(QStringLiteral("stdata.db"))))
+            << error.toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the first open, as at start-up.
+        {
+            const NotAFile thing(c.kind, QStringLiteral("stdata.db"));
+            db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+            expectDamaged(ErrorWithoutBlocking(QStringLiteral("stdata.db"), [&] { t.Open(); }));
+            EXPECT_FALSE(t.Active());
+        }
+        // Put in place of a file that a component holds open, as before a confirm's append; once
+        // the real file is back, the same component appends.
+        WriteBytes(QStringLiteral("stdata.db"), good);
+        db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+        t.Open();
+        {
+            const NotAFile thing(c.kind, QStringLiteral("stdata.db"));
+            expectDamaged(ErrorWithoutBlocking(QStringLiteral("stdata.db"), [&] { t.Append(); }));
+        }
+        WriteBytes(QStringLiteral("stdata.db"), good);
+        EXPECT_EQ(ErrorOf([&] {
+                      t.Append();
+                      t.SetFieldValue(u"code", Value(2));
+                      t.Post();
+                  }),
+                  QString());
+        t.Close();
+        EXPECT_EQ(TableFixture::Query(QStringLiteral("stdata.db"),
+                                      QStringLiteral("SELECT code FROM stdata ORDER BY rowid")),
+                  (QList<QList<Value>>{{Value(1)}, {Value(2)}}));
+        WriteBytes(QStringLiteral("stdata.db"), good);
     }
 }
 

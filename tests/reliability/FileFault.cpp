@@ -2,14 +2,22 @@
 
 #include "support/TableFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace reliability {
 
 QByteArray Contents(const QString& file) {
+    if (!QFileInfo(file).isFile())
+        return {};
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -83,6 +91,24 @@ FileFault::FileFault(Kind kind, QString file)
     case Kind::MiddlePage:
         WriteContents(file_, WithTablePage(file_, original_, RandomBytes(65536, 2)));
         break;
+    case Kind::Fifo:
+        QFile::remove(file_);
+        EXPECT_EQ(mkfifo(QFile::encodeName(file_).constData(), 0644), 0);
+        break;
+    case Kind::Socket: {
+        QFile::remove(file_);
+        socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(file_).constData(),
+                     sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        break;
+    }
+    case Kind::Folder:
+        QFile::remove(file_);
+        EXPECT_TRUE(QDir().mkdir(file_));
+        break;
     }
 }
 
@@ -96,6 +122,12 @@ void FileFault::Heal() {
     healed_ = true;
     chmod(".", 0755);
     lock_.reset();
+    if (socket_ >= 0)
+        close(socket_);
+    if (NotARegularFile(kind_)) {
+        QDir().rmdir(file_);
+        QFile::remove(file_);
+    }
     if (kind_ == Kind::ReadOnlyFile)
         chmod(file_.toLocal8Bit().constData(), 0644);
     else if (kind_ != Kind::ReadOnlyFolder && kind_ != Kind::Locked)
@@ -120,6 +152,12 @@ const char* FileFault::Name(Kind kind) {
         return "zero length";
     case Kind::MiddlePage:
         return "a page in the middle overwritten";
+    case Kind::Fifo:
+        return "a FIFO";
+    case Kind::Socket:
+        return "a socket";
+    case Kind::Folder:
+        return "a folder";
     }
     return "?";
 }

@@ -9,6 +9,8 @@
 
 namespace reliability {
 
+// The bytes of a regular file; nothing for anything else, which is never opened (a FIFO would
+// block).
 QByteArray Contents(const QString& file);
 void WriteContents(const QString& file, const QByteArray& bytes);
 QByteArray RandomBytes(qsizetype size, std::uint32_t seed);
@@ -29,10 +31,14 @@ public:
         Truncated,
         ZeroLength,
         MiddlePage, // the middle one of the table's pages overwritten with random bytes
+        Fifo,       // in the file's place, things that are not a regular file
+        Socket,
+        Folder,
     };
     static constexpr Kind AllKinds[] = {Kind::Missing,    Kind::ReadOnlyFile, Kind::ReadOnlyFolder,
                                         Kind::Locked,     Kind::RandomBytes,  Kind::Truncated,
-                                        Kind::ZeroLength, Kind::MiddlePage};
+                                        Kind::ZeroLength, Kind::MiddlePage,   Kind::Fifo,
+                                        Kind::Socket,     Kind::Folder};
 
     FileFault(Kind kind, QString file);
     ~FileFault();
@@ -46,12 +52,16 @@ public:
     static bool Readable(Kind kind) {
         return kind == Kind::ReadOnlyFile || kind == Kind::ReadOnlyFolder;
     }
+    static bool NotARegularFile(Kind kind) {
+        return kind == Kind::Fifo || kind == Kind::Socket || kind == Kind::Folder;
+    }
 
 private:
     Kind kind_;
     QString file_;
     QByteArray original_;
     std::unique_ptr<LockHolder> lock_;
+    int socket_ = -1;
     bool healed_ = false;
 };
 

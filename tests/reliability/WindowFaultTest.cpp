@@ -14,6 +14,7 @@
 #include "vcl/TApplication.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 #include <ostream>
 
@@ -35,6 +36,9 @@ QString OpenMessage(Kind kind) {
     case Kind::Locked:
         return QStringLiteral("The table file is locked by another program.");
     case Kind::RandomBytes:
+    case Kind::Fifo:
+    case Kind::Socket:
+    case Kind::Folder:
         return QStringLiteral("The file is not a table file, or it is damaged.");
     case Kind::ZeroLength:
         return QStringLiteral("The table file is empty: it holds no table.");
@@ -206,10 +210,13 @@ const Case Cases[] = {
     {Kind::ReadOnlyFolder, Moment::FirstConfirm}, {Kind::Locked, Moment::FirstConfirm},
     {Kind::RandomBytes, Moment::FirstConfirm},    {Kind::Truncated, Moment::FirstConfirm},
     {Kind::ZeroLength, Moment::FirstConfirm},     {Kind::MiddlePage, Moment::FirstConfirm},
-    {Kind::Missing, Moment::AfterAStore},         {Kind::ReadOnlyFile, Moment::AfterAStore},
-    {Kind::ReadOnlyFolder, Moment::AfterAStore},  {Kind::Locked, Moment::AfterAStore},
-    {Kind::RandomBytes, Moment::AfterAStore},     {Kind::Truncated, Moment::AfterAStore},
-    {Kind::ZeroLength, Moment::AfterAStore},      {Kind::MiddlePage, Moment::AfterAStore},
+    {Kind::Fifo, Moment::FirstConfirm},           {Kind::Socket, Moment::FirstConfirm},
+    {Kind::Folder, Moment::FirstConfirm},         {Kind::Missing, Moment::AfterAStore},
+    {Kind::ReadOnlyFile, Moment::AfterAStore},    {Kind::ReadOnlyFolder, Moment::AfterAStore},
+    {Kind::Locked, Moment::AfterAStore},          {Kind::RandomBytes, Moment::AfterAStore},
+    {Kind::Truncated, Moment::AfterAStore},       {Kind::ZeroLength, Moment::AfterAStore},
+    {Kind::MiddlePage, Moment::AfterAStore},      {Kind::Fifo, Moment::AfterAStore},
+    {Kind::Socket, Moment::AfterAStore},          {Kind::Folder, Moment::AfterAStore},
 };
 
 class HandlerFault : public reliability::RunningProgram,
@@ -259,7 +266,7 @@ TEST_P(HandlerFault, EndsTheConfirmWithTheErrorBoxAndTheSameConfirmStoresOnceThe
                 if (c.kind == Kind::Locked) {
                     EXPECT_TRUE(box.text.contains(QStringLiteral("database is locked")))
                         << box.text.toStdString();
-                } else if (!first) {
+                } else if (!first || FileFault::NotARegularFile(c.kind)) {
                     // The confirm opens the file again and meets the fault as start-up would.
                     EXPECT_EQ(box.text.section(u'\n', 0, 0), OpenMessage(c.kind))
                         << box.text.toStdString();
@@ -275,6 +282,9 @@ TEST_P(HandlerFault, EndsTheConfirmWithTheErrorBoxAndTheSameConfirmStoresOnceThe
             }
             if (c.kind == Kind::Missing) {
                 EXPECT_FALSE(QFile::exists(w.file)) << "the program never makes a table file";
+            }
+            if (FileFault::NotARegularFile(c.kind)) {
+                EXPECT_FALSE(QFileInfo(w.file).isFile()) << "nothing is made in its place";
             }
             fault->Heal();
             EXPECT_EQ(Difference(Stored(w.file), before), "") << "no row lost or half stored";
