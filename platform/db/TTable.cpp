@@ -12,11 +12,6 @@ TTable::TTable(QString name, QString tableName)
 
 TTable::~TTable() = default;
 
-void TTable::SetTableName(QString tableName) {
-    Close();
-    tableName_ = std::move(tableName);
-}
-
 bool TTable::ReadOnly() const {
     return file_ && file_->ReadOnly();
 }

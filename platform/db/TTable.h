@@ -33,7 +33,6 @@ public:
 
     const QString& Name() const { return name_; }
     const QString& TableName() const { return tableName_; }
-    void SetTableName(QString tableName); // closes the component first
 
     TDataSetState State() const { return state_; }
     bool Active() const { return state_ != TDataSetState::dsInactive; }

@@ -34,13 +34,6 @@ std::uint32_t TextPool::LoadUtf8(QByteArrayView utf8, std::uint32_t& size) {
     return Offset(start);
 }
 
-std::uint32_t TextPool::Load(QStringView text) {
-    const std::size_t start = loaded_.size();
-    loaded_.insert(loaded_.end(), text.utf16(), text.utf16() + text.size());
-    Offset(loaded_.size());
-    return Offset(start);
-}
-
 void TextPool::EndLoad() {
     loaded_.shrink_to_fit();
 }

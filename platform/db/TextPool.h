@@ -24,10 +24,9 @@ public:
     TextPool(const TextPool&) = delete;
     TextPool& operator=(const TextPool&) = delete;
 
-    // While loading: adds a text given in UTF-8 (decoded as QString::fromUtf8 would) or UTF-16
-    // at the end of the loaded texts; returns its offset, and its length in `size`.
+    // While loading: adds a text given in UTF-8 (decoded as QString::fromUtf8 would) at the end
+    // of the loaded texts; returns its offset, and its length in `size`.
     std::uint32_t LoadUtf8(QByteArrayView utf8, std::uint32_t& size);
-    std::uint32_t Load(QStringView text);
     // Ends the load: the loaded texts keep exactly the room they need.
     void EndLoad();
 

@@ -100,11 +100,6 @@ DialogService& TApplication::Dialogs() {
     return *dialogs_;
 }
 
-void TApplication::SetDialogs(std::unique_ptr<DialogService> dialogs) {
-    ownDialogs_ = std::move(dialogs);
-    dialogs_ = ownDialogs_.get();
-}
-
 void TApplication::UseDialogs(DialogService& dialogs) {
     ownDialogs_.reset();
     dialogs_ = &dialogs;

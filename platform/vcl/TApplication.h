@@ -32,7 +32,6 @@ public:
 
     // The one service that shows every message box, error box and modal dialog.
     DialogService& Dialogs();
-    void SetDialogs(std::unique_ptr<DialogService> dialogs);
 
     // Runs one piece of the operator's input (a click, a change); an error that escapes it is shown
     // in the error box and the program goes on.

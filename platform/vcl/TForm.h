@@ -20,8 +20,6 @@ public:
     ~TForm() override;
 
     QString Caption() const { return windowTitle(); }
-    // The designed outer bounds on the screen, frame included.
-    QRect DesignedBounds() const { return bounds_; }
 
     // Makes the window visible, brings it to the front and activates it; returns at once.
     void Show();

@@ -37,10 +37,6 @@ struct TFormProps {
         font = windowFont;
         return *this;
     }
-    TFormProps& BiDiMode(TBiDiMode mode) {
-        biDiMode = mode;
-        return *this;
-    }
 };
 
 } // namespace vcl
