@@ -8,6 +8,17 @@
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// A box shows the list that was read, up to the row that stopped the reading, whose error then
+// ends the command.
+void ShowList(vcl::TComboBox& box, const data::ListRead& list) {
+    box.SetItems(list.texts);
+    list.ThrowIfStopped();
+}
+
+} // namespace
+
 TForm1::TForm1()
     : vcl::TForm(vcl::TFormProps(QStringLiteral("Form1"))
                      .Caption(QStringLiteral("انتخواب واحد دانشجويان"))
@@ -39,8 +50,8 @@ void TForm1::Button2Click(vcl::TObject* /*Sender*/) {
 
 void TForm1::Button3Click(vcl::TObject* /*Sender*/) {
     Form4->Show();
-    data::StudentLookup::LoadLastNames(*Form4->Table1, *Form4->ComboBox1);
-    data::StudentLookup::LoadList(*Form4->Table2, u"name", *Form4->ComboBox3);
+    ShowList(*Form4->ComboBox1, data::StudentLookup::LastNames(*Form4->Table1));
+    ShowList(*Form4->ComboBox3, data::ReadList(*Form4->Table2, u"name"));
     Form4->Edit1->SetText(QStringLiteral("0"));
 }
 
@@ -50,5 +61,5 @@ void TForm1::Button4Click(vcl::TObject* /*Sender*/) {
 
 void TForm1::Button5Click(vcl::TObject* /*Sender*/) {
     Form5->Show();
-    data::StudentLookup::LoadLastNames(*Form5->Table1, *Form5->ComboBox1);
+    ShowList(*Form5->ComboBox1, data::StudentLookup::LastNames(*Form5->Table1));
 }

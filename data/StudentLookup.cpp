@@ -1,64 +1,58 @@
 #include "data/StudentLookup.h"
 
-#include "data/ListFill.h"
+#include "data/ColumnTexts.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
-#include "vcl/TComboBox.h"
 
 namespace data {
-void StudentLookup::LoadList(db::TTable& table, QStringView field, vcl::TComboBox& box) {
-    table.Open();
-    table.First();
-    box.Clear();
-    ListFill list(box);
-    while (!table.Eof()) {
-        list.Add(VarToStr(table.FieldValue(field)));
-        table.Next();
-    }
-    table.Close();
+
+ListRead StudentLookup::LastNames(db::TTable& students) {
+    return ReadList(students, u"lname");
 }
 
-void StudentLookup::LoadLastNames(db::TTable& students, vcl::TComboBox& lastNames) {
-    LoadList(students, u"lname", lastNames);
-}
-
-void StudentLookup::LoadFirstNames(db::TTable& students, const vcl::TComboBox& lastNames,
-                                   vcl::TComboBox& firstNames) {
+ListRead StudentLookup::FirstNames(db::TTable& students, const QString& lastName) {
     students.Open();
     students.First();
-    firstNames.Clear();
-    ListFill list(firstNames);
-    while (!students.Eof()) {
-        if (VarEquals(students.FieldValue(u"lname"), lastNames.Text()))
-            list.Add(VarToStr(students.FieldValue(u"fname")));
-        students.Next();
+    auto texts = std::make_shared<ColumnTexts>(students.ScanRows());
+    ListRead read{texts, nullptr};
+    try {
+        while (!students.Eof()) {
+            if (VarEquals(students.FieldValue(u"lname"), lastName)) {
+                const db::Value firstName = students.FieldValue(u"fname");
+                texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName);
+            }
+            students.Next();
+        }
+        students.Close();
+    } catch (...) {
+        read.stop = std::current_exception();
     }
-    students.Close();
+    return read;
 }
 
-bool StudentLookup::Matches(db::TTable& students, const vcl::TComboBox& lastNames,
-                            const vcl::TComboBox& firstNames) {
+bool StudentLookup::Matches(db::TTable& students, const QString& lastName,
+                            const QString& firstName) {
     // The first name is looked at only when the last name matches.
-    return VarEquals(students.FieldValue(u"lname"), lastNames.Text()) &&
-           VarEquals(students.FieldValue(u"fname"), firstNames.Text());
+    return VarEquals(students.FieldValue(u"lname"), lastName) &&
+           VarEquals(students.FieldValue(u"fname"), firstName);
 }
 
 std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
-                                                       const vcl::TComboBox& lastNames,
-                                                       const vcl::TComboBox& firstNames) {
+                                                       const QString& lastName,
+                                                       const QString& firstName) {
     std::optional<std::int32_t> code;
     Scan(students, [&] {
-        if (Matches(students, lastNames, firstNames))
+        if (Matches(students, lastName, firstName))
             code = VarToInt(students.FieldValue(u"code"));
     });
     return code;
 }
 
-StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const vcl::TComboBox& lastNames,
-                                              const vcl::TComboBox& firstNames) {
+StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QString& lastName,
+                                              const QString& firstName) {
     Student found;
     Scan(students, [&] {
-        if (!Matches(students, lastNames, firstNames))
+        if (!Matches(students, lastName, firstName))
             return;
         found.code = VarToInt(students.FieldValue(u"code"));
         found.fname = VarToStr(students.FieldValue(u"fname"));

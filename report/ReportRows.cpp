@@ -3,6 +3,7 @@
 #include "data/Scan.h"
 #include "data/StudentLookup.h"
 #include "data/Variants.h"
+#include "vcl/TComboBox.h"
 
 ReportRows::ReportRows(db::TTable& students, db::TTable& courses, db::TTable& selection,
                        db::TTable& report)
@@ -21,7 +22,7 @@ void ReportRows::Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& 
     // The report shows one student: the rows of earlier reports go first.
     report_.EmptyTable();
     const data::StudentLookup::Student student =
-        data::StudentLookup::Resolve(students_, lastNames, firstNames);
+        data::StudentLookup::Resolve(students_, lastNames.Text(), firstNames.Text());
     for (const std::int32_t code : StudentCourseCodes(student.code)) {
         data::Scan(courses_, [&] {
             if (!data::VarEquals(courses_.FieldValue(u"code"), code))

@@ -45,7 +45,9 @@ TForm5::TForm5()
 }
 
 void TForm5::ComboBox1Change(vcl::TObject* /*Sender*/) {
-    data::StudentLookup::LoadFirstNames(*Table1, *ComboBox1, *ComboBox2);
+    const data::ListRead firstNames = data::StudentLookup::FirstNames(*Table1, ComboBox1->Text());
+    ComboBox2->SetItems(firstNames.texts);
+    firstNames.ThrowIfStopped();
 }
 
 void TForm5::Button1Click(vcl::TObject* /*Sender*/) {

@@ -123,7 +123,9 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
 }
 
 void TForm4::ComboBox1Change(vcl::TObject* /*Sender*/) {
-    data::StudentLookup::LoadFirstNames(*Table1, *ComboBox1, *ComboBox2);
+    const data::ListRead firstNames = data::StudentLookup::FirstNames(*Table1, ComboBox1->Text());
+    ComboBox2->SetItems(firstNames.texts);
+    firstNames.ThrowIfStopped();
 }
 
 void TForm4::Button2Click(vcl::TObject* /*Sender*/) {
@@ -132,7 +134,7 @@ void TForm4::Button2Click(vcl::TObject* /*Sender*/) {
         return;
     }
     const std::optional<std::int32_t> student =
-        data::StudentLookup::ResolveCode(*Table1, *ComboBox1, *ComboBox2);
+        data::StudentLookup::ResolveCode(*Table1, ComboBox1->Text(), ComboBox2->Text());
     // Storing under code 0 would give the operator's work to nobody: keep it for a correction.
     if (!student) {
         vcl::ShowMessage(NoSuchStudent);

@@ -66,6 +66,16 @@ public:
         return rows_->At(current_, index);
     }
 
+    // The number of a field of the open table, found as FieldValue finds it (same error).
+    int FieldNumber(QStringView fieldName) const {
+        RequireActive();
+        return FieldIndex(fieldName);
+    }
+    // The rows the scan reads (noted by First()) and the row it stands at: a reader may keep what
+    // it read by position instead of copying it, since rows of a snapshot never change.
+    const std::shared_ptr<const Snapshot>& ScanRows() const { return rows_; }
+    qsizetype RecNo() const { return current_; }
+
     void Append();
     void SetFieldValue(QStringView fieldName, const Value& value);
     void Post();

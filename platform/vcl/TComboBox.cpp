@@ -4,11 +4,12 @@
 #include "vcl/SurrogateValidator.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
+#include "vcl/TextListModel.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStringListModel>
+#include <QListView>
 #include <limits>
 
 namespace vcl {
@@ -23,8 +24,13 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     setCompleter(nullptr);
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     setValidator(new SurrogateValidator(this));
-    entries_ = new QStringListModel(this);
+    entries_ = new TextListModel(this);
     setModel(entries_);
+    // Every entry is one line of the same height: the list is laid out without measuring each
+    // entry, and the box does not size itself to its longest entry (its bounds are designed).
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Every change of the edit field's text, the program's and the operator's, passes here.
     connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) { text_ = text; });
     if (itemHeight_ > 0)
@@ -89,9 +95,9 @@ void TComboBox::AfterTyping() {
     const QString typed = edit->text();
     int entry = -1;
     if (!edit->hasSelectedText() && edit->cursorPosition() == typed.size()) {
-        const QStringList entries = entries_->stringList();
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries[i].startsWith(typed, Qt::CaseInsensitive)) {
+        const qsizetype count = entries_->Count();
+        for (qsizetype i = 0; i < count; ++i)
+            if (entries_->Text(i).startsWith(typed, Qt::CaseInsensitive)) {
                 entry = static_cast<int>(i);
                 break;
             }
@@ -125,39 +131,49 @@ void TComboBox::SetText(const QString& text) {
 }
 
 void TComboBox::Clear() {
-    entries_->setStringList({});
+    entries_->Clear();
     clearEditText();
     selectedEntry_ = -1;
 }
 
 void TComboBox::AddItem(const QString& item) {
-    AddItems(QStringList{item});
+    KeepingText([&] { entries_->Append(item); });
 }
 
-void TComboBox::AddItems(const QStringList& items) {
-    if (items.isEmpty())
-        return;
+void TComboBox::AddItems(std::shared_ptr<const core::TextList> items) {
+    KeepingText([&] { entries_->Append(std::move(items)); });
+}
+
+void TComboBox::SetItems(std::shared_ptr<const core::TextList> items) {
+    Clear();
+    AddItems(std::move(items));
+}
+
+template <typename Change> void TComboBox::KeepingText(Change&& change) {
     // Qt makes the first entry of an empty box current, which would replace the text.
     const QString text = currentText();
     const int index = currentIndex();
-    // The list's model holds plain strings: a whole list goes in at once, without an item object
-    // for every entry.
-    if (entries_->rowCount() == 0) {
-        entries_->setStringList(items);
-    } else {
-        const int first = entries_->rowCount();
-        entries_->insertRows(first, static_cast<int>(items.size()));
-        for (qsizetype i = 0; i < items.size(); ++i)
-            entries_->setData(entries_->index(first + static_cast<int>(i)), items[i]);
-    }
+    change();
     if (currentIndex() != index) {
         setCurrentIndex(index);
         setEditText(text);
     }
 }
 
+int TComboBox::ItemCount() const {
+    return static_cast<int>(entries_->Count());
+}
+
+QString TComboBox::Item(int index) const {
+    return entries_->Text(index).toString();
+}
+
 QStringList TComboBox::Items() const {
-    return entries_->stringList();
+    QStringList items;
+    items.reserve(entries_->Count());
+    for (qsizetype i = 0; i < entries_->Count(); ++i)
+        items << entries_->Text(i).toString();
+    return items;
 }
 
 } // namespace vcl

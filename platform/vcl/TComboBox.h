@@ -1,16 +1,17 @@
 #pragma once
 
+#include "core/TextList.h"
 #include "vcl/TControlProps.h"
 #include "vcl/TObject.h"
 
 #include <QComboBox>
 #include <QStringList>
-
-class QStringListModel;
+#include <memory>
 
 namespace vcl {
 
 class TForm;
+class TextListModel;
 
 // An editable, unsorted drop-down box with inline completion: when the operator types a character
 // at the end of the text, the text becomes the first entry in list order that begins with it
@@ -37,10 +38,13 @@ public:
     void Clear();
     // Adds an entry at the end of the list; the text stays as it is.
     void AddItem(const QString& item);
-    // Adds entries at the end of the list in one go; the text stays as it is.
-    void AddItems(const QStringList& items);
-    int ItemCount() const { return count(); }
-    QString Item(int index) const { return itemText(index); }
+    // Adds entries at the end of the list in one go, shown as they are held, not copied; the text
+    // stays as it is.
+    void AddItems(std::shared_ptr<const core::TextList> items);
+    // Empties the list and the text, then shows these entries.
+    void SetItems(std::shared_ptr<const core::TextList> items);
+    int ItemCount() const;
+    QString Item(int index) const;
     QStringList Items() const;
 
 protected:
@@ -51,9 +55,10 @@ private:
     // After typed text: complete it, and fire unless the completion kept the entry selected before.
     void AfterTyping();
     void Fire();
+    template <typename Change> void KeepingText(Change&& change);
 
-    QStringListModel* entries_ = nullptr; // the list, owned as a child
-    QString text_;                        // the edit field's text, as last changed
+    TextListModel* entries_ = nullptr; // the list, owned as a child
+    QString text_;                     // the edit field's text, as last changed
     int itemHeight_ = 0;
     int selectedEntry_ = -1; // the entry that the last completion or choice selected
     bool inInput_ = false;   // a key or input-method event is being handled

@@ -3,25 +3,24 @@
 #include "db/Helpers.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
-#include "vcl/TComboBox.h"
-#include "vcl/TForm.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
 using db::Value;
 using testsupport::TableFixture;
 
+const QString NullToString =
+    QStringLiteral("Could not convert variant of type (Null) into type (String)");
+
+QString StopOf(const data::ListRead& read) {
+    return ErrorOf([&] { read.ThrowIfStopped(); });
+}
+
 class StudentLookupTest : public testing::Test {
 protected:
-    void SetUp() override {
-        TableFixture::CreateDefaultTables();
-        form_ = std::make_unique<vcl::TForm>(vcl::TFormProps(QStringLiteral("Form9")));
-        last_ = new vcl::TComboBox(form_.get(), vcl::TControlProps(QStringLiteral("ComboBox1")));
-        first_ = new vcl::TComboBox(form_.get(), vcl::TControlProps(QStringLiteral("ComboBox2")));
-    }
+    void SetUp() override { TableFixture::CreateDefaultTables(); }
 
     // Students as (code, first name, last name, year of entry, birth-certificate number).
     void Students(const QList<QList<Value>>& rows) {
@@ -29,9 +28,6 @@ protected:
     }
 
     testsupport::TempFolder folder_;
-    std::unique_ptr<vcl::TForm> form_;
-    vcl::TComboBox* last_ = nullptr;
-    vcl::TComboBox* first_ = nullptr;
     db::TTable table_{QStringLiteral("Table1"), QStringLiteral("stdata.db")};
 };
 
@@ -52,12 +48,11 @@ TEST_F(StudentLookupTest, FirstNamesOfALastNameInTableOrderRepeatsIncluded) {
         {u"احمد", {}}, // the beginning of a name is not the name
     };
     for (const auto& c : cases) {
-        last_->SetText(QString::fromUtf16(c.lastName));
-        first_->SetText(QStringLiteral("old"));
-        first_->AddItem(QStringLiteral("old"));
-        data::StudentLookup::LoadFirstNames(table_, *last_, *first_);
-        EXPECT_EQ(first_->Items(), c.firstNames) << QString::fromUtf16(c.lastName).toStdString();
-        EXPECT_EQ(first_->Text(), QString());
+        const data::ListRead read =
+            data::StudentLookup::FirstNames(table_, QString::fromUtf16(c.lastName));
+        EXPECT_EQ(read.texts->ToStringList(), c.firstNames)
+            << QString::fromUtf16(c.lastName).toStdString();
+        EXPECT_EQ(StopOf(read), QString());
         EXPECT_FALSE(table_.Active());
     }
 }
@@ -67,31 +62,46 @@ TEST_F(StudentLookupTest, AStudentWithoutALastNameStopsTheLastNameListAtThatRow)
               {Value(2), Value(u"b"), Value(u"Two"), Value(1), Value(1)},
               {Value(3), Value(u"c"), Value(), Value(1), Value(1)},
               {Value(4), Value(u"d"), Value(u"Four"), Value(1), Value(1)}});
-    last_->SetText(QStringLiteral("typed"));
-    EXPECT_EQ(ErrorOf([&] { data::StudentLookup::LoadLastNames(table_, *last_); }),
-              QStringLiteral("Could not convert variant of type (Null) into type (String)"));
-    EXPECT_EQ(last_->Items(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
-    EXPECT_EQ(last_->Text(), QString());
+    const data::ListRead read = data::StudentLookup::LastNames(table_);
+    EXPECT_EQ(StopOf(read), NullToString);
+    EXPECT_EQ(read.texts->ToStringList(), (QStringList{"One", "Two"}));
     EXPECT_TRUE(table_.Active()); // left open where it stopped
 }
 
 TEST_F(StudentLookupTest, AMatchingRowWithoutAFirstNameStopsTheFirstNameList) {
     Students({{Value(1), Value(u"a"), Value(u"Same"), Value(1), Value(1)},
-              {Value(2), Value(), Value(u"Same"), Value(1), Value(1)}});
-    last_->SetText(QStringLiteral("Same"));
-    EXPECT_EQ(ErrorOf([&] { data::StudentLookup::LoadFirstNames(table_, *last_, *first_); }),
-              QStringLiteral("Could not convert variant of type (Null) into type (String)"));
-    EXPECT_EQ(first_->Items(), QStringList{QStringLiteral("a")});
+              {Value(2), Value(), Value(u"Same"), Value(1), Value(1)},
+              {Value(3), Value(u"c"), Value(u"Same"), Value(1), Value(1)}});
+    const data::ListRead read = data::StudentLookup::FirstNames(table_, QStringLiteral("Same"));
+    EXPECT_EQ(StopOf(read), NullToString);
+    EXPECT_EQ(read.texts->ToStringList(), QStringList{"a"});
+    EXPECT_TRUE(table_.Active());
+}
+
+TEST_F(StudentLookupTest, ANumberStoredInANameFieldListsAsItsDigits) {
+    // A table made by another tool may hold a number where a name belongs.
+    Students({{Value(1), Value(u"a"), Value(u"One"), Value(1), Value(1)},
+              {Value(2), Value(7), Value(42), Value(1), Value(1)},
+              {Value(3), Value(u"c"), Value(42), Value(1), Value(1)}});
+    EXPECT_EQ(data::StudentLookup::LastNames(table_).texts->ToStringList(),
+              (QStringList{"One", "42", "42"}));
+    EXPECT_EQ(data::StudentLookup::FirstNames(table_, QStringLiteral("42")).texts->ToStringList(),
+              (QStringList{"7", "c"}));
+}
+
+TEST_F(StudentLookupTest, AMissingTableRaisesBeforeAnyEntry) {
+    db::TTable missing(QStringLiteral("Table1"), QStringLiteral("nosuch.db"));
+    EXPECT_THROW(data::StudentLookup::LastNames(missing), core::Exception);
+    EXPECT_THROW(data::StudentLookup::FirstNames(missing, QStringLiteral("x")), core::Exception);
 }
 
 TEST_F(StudentLookupTest, ResolutionTakesTheLaterOfIdenticalRowsOrTheEmptyValues) {
     Students({{Value(11), Value(u"رضا"), Value(u"احمدی"), Value(1390), Value(501)},
               {Value(12), Value(u"رضا"), Value(u"کریمی"), Value(1391), Value(502)},
               {Value(13), Value(u"رضا"), Value(u"احمدی"), Value(1392), Value(503)}});
-    last_->SetText(QStringLiteral("احمدی"));
-    first_->SetText(QStringLiteral("رضا"));
-    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), 13);
-    const auto s = data::StudentLookup::Resolve(table_, *last_, *first_);
+    const QString last = QStringLiteral("احمدی");
+    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, last, QStringLiteral("رضا")), 13);
+    const auto s = data::StudentLookup::Resolve(table_, last, QStringLiteral("رضا"));
     EXPECT_EQ(s.code, 13);
     EXPECT_EQ(s.fname, QStringLiteral("رضا"));
     EXPECT_EQ(s.lname, QStringLiteral("احمدی"));
@@ -99,9 +109,8 @@ TEST_F(StudentLookupTest, ResolutionTakesTheLaterOfIdenticalRowsOrTheEmptyValues
     EXPECT_EQ(s.nidnumber, 503);
     EXPECT_FALSE(table_.Active());
 
-    first_->SetText(QStringLiteral("رضا "));
-    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), std::nullopt);
-    const auto none = data::StudentLookup::Resolve(table_, *last_, *first_);
+    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, last, QStringLiteral("رضا ")), std::nullopt);
+    const auto none = data::StudentLookup::Resolve(table_, last, QStringLiteral("رضا "));
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.fname, QString());
     EXPECT_EQ(none.lname, QString());
@@ -111,18 +120,16 @@ TEST_F(StudentLookupTest, ResolutionTakesTheLaterOfIdenticalRowsOrTheEmptyValues
 
 TEST_F(StudentLookupTest, AStudentRegisteredUnderCodeZeroIsFound) {
     Students({{Value(0), Value(u"b"), Value(u"Zero"), Value(1), Value(1)}});
-    last_->SetText(QStringLiteral("Zero"));
-    first_->SetText(QStringLiteral("b"));
-    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), 0);
+    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, QStringLiteral("Zero"), QStringLiteral("b")),
+              0);
 }
 
 TEST_F(StudentLookupTest, TheFirstNameIsReadOnlyForRowsWhoseLastNameMatches) {
     // The row without a first name bears another last name: never read, no error.
     Students({{Value(1), Value(), Value(u"Other"), Value(1), Value(1)},
               {Value(2), Value(u"b"), Value(u"Same"), Value(1), Value(1)}});
-    last_->SetText(QStringLiteral("Same"));
-    first_->SetText(QStringLiteral("b"));
-    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, *last_, *first_), 2);
+    EXPECT_EQ(data::StudentLookup::ResolveCode(table_, QStringLiteral("Same"), QStringLiteral("b")),
+              2);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "data/ColumnTexts.h"
+
+#include "data/Variants.h"
+
+#include <algorithm>
+
+namespace data {
+
+void ColumnTexts::Add(qsizetype row, int column, const db::Value& value) {
+    column_ = column;
+    if (value.kind() != db::Value::Kind::Text)
+        made_.emplace_back(count_, VarToStr(value)); // raises for no value, before anything changes
+    if (consecutive_ && row != count_) {
+        consecutive_ = false;
+        rowOf_.reserve(static_cast<std::size_t>(count_) + 1);
+        for (qsizetype r = 0; r < count_; ++r)
+            rowOf_.push_back(static_cast<std::uint32_t>(r));
+    }
+    if (!consecutive_)
+        rowOf_.push_back(static_cast<std::uint32_t>(row));
+    ++count_;
+}
+
+QStringView ColumnTexts::At(qsizetype index) const {
+    const qsizetype row = consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
+    const db::Value value = rows_->At(row, column_);
+    // A text of the snapshot lies in its pool, which the snapshot keeps in place.
+    if (value.kind() == db::Value::Kind::Text)
+        return value.TextView();
+    const auto made =
+        std::lower_bound(made_.begin(), made_.end(), index,
+                         [](const auto& entry, qsizetype i) { return entry.first < i; });
+    return made->second;
+}
+
+} // namespace data

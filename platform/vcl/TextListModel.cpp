@@ -1,0 +1,64 @@
+#include "vcl/TextListModel.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vcl {
+
+QStringView TextListModel::Text(qsizetype row) const {
+    // Mostly one part: a whole list loaded at once.
+    auto part = parts_.begin();
+    if (parts_.size() > 1)
+        part = std::upper_bound(parts_.begin(), parts_.end(), row,
+                                [](qsizetype r, const Part& p) { return r < p.end; });
+    const qsizetype first = part == parts_.begin() ? 0 : std::prev(part)->end;
+    return part->shared ? part->shared->At(row - first) : QStringView(part->own[row - first]);
+}
+
+void TextListModel::Clear() {
+    if (parts_.empty())
+        return;
+    beginResetModel();
+    parts_.clear();
+    endResetModel();
+}
+
+void TextListModel::Append(std::shared_ptr<const core::TextList> texts) {
+    const qsizetype added = texts ? texts->Count() : 0;
+    if (added == 0)
+        return;
+    const qsizetype first = Count();
+    // A view counts its rows in an int.
+    const qsizetype room = std::numeric_limits<int>::max() - first;
+    const qsizetype kept = std::min(added, room);
+    if (kept == 0)
+        return;
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + kept - 1));
+    parts_.push_back({std::move(texts), {}, first + kept});
+    endInsertRows();
+}
+
+void TextListModel::Append(const QString& text) {
+    const qsizetype row = Count();
+    if (row == std::numeric_limits<int>::max())
+        return;
+    beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+    if (parts_.empty() || parts_.back().shared)
+        parts_.push_back({nullptr, {}, row});
+    parts_.back().own << text;
+    parts_.back().end = row + 1;
+    endInsertRows();
+}
+
+int TextListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Count());
+}
+
+QVariant TextListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= Count() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return Text(index.row()).toString();
+}
+
+} // namespace vcl
