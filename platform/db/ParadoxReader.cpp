@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -29,6 +30,9 @@ constexpr int kFirstBlock = 0x0E;
 constexpr int kFieldCount = 0x21;
 constexpr int kKeyFieldCount = 0x23;
 constexpr int kPasswordWord1 = 0x25;
+// Paradox 4 and later write this in the first password word of every table without a password;
+// the table's real password word is then the one in the extended header.
+constexpr std::uint32_t kNoPasswordMarker = 0xFF00FF00;
 constexpr int kVersionId = 0x39;
 constexpr int kPasswordWord2 = 0x5C;
 constexpr int kCodePage = 0x6A;
@@ -133,14 +137,15 @@ QString TypeWord(ParadoxField::Type type) {
     return {};
 }
 
-QByteArray ReadWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+std::unique_ptr<QIODevice> OpenFile(const QString& path) {
+    // Unbuffered: the reader asks for whole blocks, and a buffer would only copy them once more.
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw core::Exception(QStringLiteral("Cannot open the Paradox table %1: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
+                                  .arg(QDir::toNativeSeparators(path), file->errorString()),
                               kErrorClass);
     }
-    return file.readAll();
+    return file;
 }
 
 FieldDef MakeField(const QString& name, FieldDef::Type type, int size, const QString& declared) {
@@ -155,11 +160,25 @@ FieldDef MakeField(const QString& name, FieldDef::Type type, int size, const QSt
 } // namespace
 
 ParadoxReader::ParadoxReader(const QString& path, int codePage)
-    : ParadoxReader(ReadWhole(path), QDir::toNativeSeparators(path), codePage) {}
+    : fileName_(QDir::toNativeSeparators(path)), device_(OpenFile(path)) {
+    fileSize_ = device_->size();
+    ReadHeader();
+    Open(codePage);
+}
 
 ParadoxReader::ParadoxReader(QByteArray bytes, QString fileName, int codePage)
-    : fileName_(std::move(fileName)), bytes_(std::move(bytes)) {
+    : fileName_(std::move(fileName)), memory_(std::move(bytes)) {
+    auto buffer = std::make_unique<QBuffer>(&memory_);
+    buffer->open(QIODevice::ReadOnly);
+    device_ = std::move(buffer);
+    fileSize_ = memory_.size();
     ReadHeader();
+    Open(codePage);
+}
+
+ParadoxReader::~ParadoxReader() = default;
+
+void ParadoxReader::Open(int codePage) {
     const int chosen = codePage > 0           ? codePage
                        : header_.codePage > 0 ? header_.codePage
                                               : kDefaultCodePage;
@@ -170,6 +189,7 @@ ParadoxReader::ParadoxReader(QByteArray bytes, QString fileName, int codePage)
     }
     codePage_ = ParadoxCodePage(chosen);
     ReadFields();
+    WalkBlocks();
 }
 
 bool ParadoxReader::LooksLikeParadox(const QByteArray& firstBytes) {
@@ -190,24 +210,38 @@ void ParadoxReader::Fail(const QString& what) const {
         QStringLiteral("Cannot read the Paradox table %1: %2").arg(fileName_, what), kErrorClass);
 }
 
-void ParadoxReader::ReadHeader() {
-    if (bytes_.size() < kShortHeader) {
-        Fail(QStringLiteral("the file is %1 bytes long, too short for a table header")
-                 .arg(bytes_.size()));
+QByteArray ParadoxReader::ReadAt(qint64 at, qint64 size) const {
+    QByteArray bytes;
+    if (device_->seek(at)) {
+        bytes = device_->read(size);
     }
-    header_.recordSize = static_cast<int>(U16(bytes_, kRecordSize));
-    header_.headerSize = static_cast<int>(U16(bytes_, kHeaderSize));
-    header_.fileType = static_cast<int>(U8(bytes_, kFileType));
-    header_.recordCount = U32(bytes_, kRecordCount);
-    header_.fileBlocks = static_cast<int>(U16(bytes_, kFileBlocks));
-    header_.firstBlock = static_cast<int>(U16(bytes_, kFirstBlock));
-    header_.fieldCount = static_cast<int>(U16(bytes_, kFieldCount));
-    header_.keyFieldCount = static_cast<int>(U16(bytes_, kKeyFieldCount));
-    header_.versionId = static_cast<int>(U8(bytes_, kVersionId));
+    if (bytes.size() != size) {
+        Fail(QStringLiteral("the file cannot be read at byte %1: %2")
+                 .arg(at)
+                 .arg(device_->errorString()));
+    }
+    return bytes;
+}
 
-    if (bytes_.startsWith(QByteArrayLiteral("SQLite format 3"))) {
+void ParadoxReader::ReadHeader() {
+    if (fileSize_ < kShortHeader) {
+        Fail(QStringLiteral("the file is %1 bytes long, too short for a table header")
+                 .arg(fileSize_));
+    }
+    head_ = ReadAt(0, kShortHeader);
+    if (head_.startsWith(QByteArrayLiteral("SQLite format 3"))) {
         Fail(QStringLiteral("it is a table file of this program already, not a Paradox table"));
     }
+    header_.recordSize = static_cast<int>(U16(head_, kRecordSize));
+    header_.headerSize = static_cast<int>(U16(head_, kHeaderSize));
+    header_.fileType = static_cast<int>(U8(head_, kFileType));
+    header_.recordCount = U32(head_, kRecordCount);
+    header_.fileBlocks = static_cast<int>(U16(head_, kFileBlocks));
+    header_.firstBlock = static_cast<int>(U16(head_, kFirstBlock));
+    header_.fieldCount = static_cast<int>(U16(head_, kFieldCount));
+    header_.keyFieldCount = static_cast<int>(U16(head_, kKeyFieldCount));
+    header_.versionId = static_cast<int>(U8(head_, kVersionId));
+
     if (header_.fileType != 0 && header_.fileType != 2) {
         Fail(header_.fileType <= 8
                  ? QStringLiteral("it is a Paradox index file (file type %1), not a table")
@@ -219,7 +253,7 @@ void ParadoxReader::ReadHeader() {
         Fail(QStringLiteral("its header gives an unknown Paradox version (%1)")
                  .arg(header_.versionId));
     }
-    const unsigned blockCode = U8(bytes_, kBlockKiB);
+    const unsigned blockCode = U8(head_, kBlockKiB);
     if (!ValidBlockCode(blockCode)) {
         Fail(QStringLiteral("its header gives an invalid block size (%1)").arg(blockCode));
     }
@@ -230,11 +264,12 @@ void ParadoxReader::ReadHeader() {
         Fail(QStringLiteral("its header gives a header size of %1 bytes, too small")
                  .arg(header_.headerSize));
     }
-    if (header_.headerSize > bytes_.size()) {
+    if (header_.headerSize > fileSize_) {
         Fail(QStringLiteral("the file is cut short: it ends at byte %1, inside its %2-byte header")
-                 .arg(bytes_.size())
+                 .arg(fileSize_)
                  .arg(header_.headerSize));
     }
+    head_ = ReadAt(0, header_.headerSize);
     if (header_.recordSize == 0) {
         Fail(QStringLiteral("its header gives a record size of 0"));
     }
@@ -246,22 +281,26 @@ void ParadoxReader::ReadHeader() {
     if (header_.fieldCount == 0 || header_.fieldCount > 255) {
         Fail(QStringLiteral("its header gives %1 fields").arg(header_.fieldCount));
     }
-    if (header_.Keyed() &&
-        (header_.keyFieldCount < 1 || header_.keyFieldCount > header_.fieldCount)) {
+    if (header_.keyFieldCount > header_.fieldCount) {
         Fail(QStringLiteral("it is keyed, but its header gives %1 key fields of %2 fields")
                  .arg(header_.keyFieldCount)
                  .arg(header_.fieldCount));
     }
-    if (!header_.Keyed()) {
+    // A key of no fields orders nothing: such a table reads as an unkeyed one.
+    if (!header_.Keyed() || header_.keyFieldCount == 0) {
         header_.keyFieldCount = 0;
     }
-    // Paradox 4 and later mark a protected table in the first password word and keep the key in
-    // the second; either being set means that the blocks are scrambled.
-    if (U32(bytes_, kPasswordWord1) != 0 || (extended && U32(bytes_, kPasswordWord2) != 0)) {
+    // Only a real password word means that the blocks are scrambled. Paradox 4 and later put a
+    // marker in the first word and keep the real word in the extended header; Paradox 3 has only
+    // the first word.
+    const std::uint32_t first = U32(head_, kPasswordWord1);
+    const std::uint32_t second = extended ? U32(head_, kPasswordWord2) : 0;
+    const std::uint32_t protection = first == kNoPasswordMarker || first == 0 ? second : first;
+    if (protection != 0) {
         Fail(QStringLiteral("it is protected by a password; remove the password in Paradox and "
                             "import it again"));
     }
-    header_.codePage = extended ? static_cast<int>(U16(bytes_, kCodePage)) : 0;
+    header_.codePage = extended ? static_cast<int>(U16(head_, kCodePage)) : 0;
 }
 
 void ParadoxReader::ReadFields() {
@@ -280,12 +319,12 @@ void ParadoxReader::ReadFields() {
     QSet<QString> seen;
     qsizetype pos = namesStart;
     for (int i = 0; i < count; ++i) {
-        const qsizetype end = bytes_.indexOf('\0', pos);
+        const qsizetype end = head_.indexOf('\0', pos);
         if (end < 0 || end >= header_.headerSize) {
             Fail(QStringLiteral("the name of field %1 runs past the end of the header").arg(i + 1));
         }
         const std::optional<QString> name =
-            codePage_.Decode(QByteArrayView(bytes_.constData() + pos, end - pos));
+            codePage_.Decode(QByteArrayView(head_.constData() + pos, end - pos));
         if (!name || name->isEmpty()) {
             Fail(QStringLiteral("field %1 has no readable name").arg(i + 1));
         }
@@ -299,8 +338,8 @@ void ParadoxReader::ReadFields() {
 
     int offset = 0;
     for (int i = 0; i < count; ++i) {
-        const unsigned code = U8(bytes_, infoStart + 2 * i);
-        const int size = static_cast<int>(U8(bytes_, infoStart + 2 * i + 1));
+        const unsigned code = U8(head_, infoStart + 2 * i);
+        const int size = static_cast<int>(U8(head_, infoStart + 2 * i + 1));
         if (!KnownType(code)) {
             Fail(QStringLiteral("field \"%1\" is a %2 field (type 0x%3), which the import cannot "
                                 "carry over")
@@ -321,6 +360,75 @@ void ParadoxReader::ReadFields() {
         Fail(QStringLiteral("its fields take %1 bytes, but its header gives a record size of %2")
                  .arg(offset)
                  .arg(header_.recordSize));
+    }
+}
+
+void ParadoxReader::WalkBlocks() {
+    const ParadoxHeader& h = header_;
+    // The blocks that the file holds, a last one cut short among them: the header's own block
+    // count is only a claim.
+    const qint64 data = fileSize_ - h.headerSize;
+    const int inFile = static_cast<int>((data + h.blockSize - 1) / h.blockSize);
+    std::vector<bool> visited(static_cast<std::size_t>(inFile) + 1, false);
+    int highest = 0;
+    int from = 0; // the block whose link led here; 0 for the header's first block
+    for (int block = h.firstBlock; block != 0;) {
+        const qint64 start = h.headerSize + qint64{block - 1} * h.blockSize;
+        if (block > inFile) {
+            Fail(from == 0 ? QStringLiteral("its header gives block %1 as the first block, but the "
+                                            "file holds %2 blocks")
+                                 .arg(block)
+                                 .arg(inFile)
+                           : QStringLiteral("block %1 links to block %2, but the file holds %3 "
+                                            "blocks")
+                                 .arg(from)
+                                 .arg(block)
+                                 .arg(inFile));
+        }
+        if (visited[static_cast<std::size_t>(block)]) {
+            Fail(QStringLiteral("its block chain runs in a loop: block %1 links back to block %2 "
+                                "(at byte %3)")
+                     .arg(from)
+                     .arg(block)
+                     .arg(start));
+        }
+        visited[static_cast<std::size_t>(block)] = true;
+        if (start + h.blockSize > fileSize_) {
+            Fail(QStringLiteral("the file is cut short: block %1 (at byte %2) needs %3 bytes, the "
+                                "file has %4")
+                     .arg(block)
+                     .arg(start)
+                     .arg(start + h.blockSize)
+                     .arg(fileSize_));
+        }
+        const QByteArray head = ReadAt(start, kBlockHead);
+        const int next = static_cast<int>(U16(head, 0));
+        const int lastOffset = static_cast<std::int16_t>(U16(head, 4));
+        const int used = lastOffset + h.recordSize; // the bytes of the block's records
+        if (used < 0 || used % h.recordSize != 0 || kBlockHead + used > h.blockSize) {
+            Fail(QStringLiteral("block %1 (at byte %2) gives an impossible place (%3) for its "
+                                "last record")
+                     .arg(block)
+                     .arg(start)
+                     .arg(lastOffset));
+        }
+        blocks_.push_back(Block{block, start, used / h.recordSize});
+        rowCount_ += used / h.recordSize;
+        highest = std::max(highest, block);
+        from = block;
+        block = next;
+    }
+    // Writers that crashed or were cut off leave counts that no longer fit the blocks; the blocks
+    // are what holds the rows.
+    if (rowCount_ != h.recordCount) {
+        notes_ << QStringLiteral("its header counts %1 rows, but its blocks hold %2")
+                      .arg(h.recordCount)
+                      .arg(rowCount_);
+    }
+    if (highest > h.fileBlocks) {
+        notes_ << QStringLiteral("its header counts %1 blocks, but its rows reach block %2")
+                      .arg(h.fileBlocks)
+                      .arg(highest);
     }
 }
 
@@ -353,63 +461,40 @@ TableSchema ParadoxReader::Schema(const QString& tableName) const {
     return schema;
 }
 
+void ParadoxReader::ReadRows(const std::function<void(const QList<Value>& row)>& sink) const {
+    QList<Value> values;
+    values.reserve(fields_.size());
+    qsizetype row = 0;
+    for (const Block& block : blocks_) {
+        if (block.records == 0) {
+            continue;
+        }
+        const qint64 first = block.start + kBlockHead;
+        const QByteArray records = ReadAt(first, qint64{block.records} * header_.recordSize);
+        for (int i = 0; i < block.records; ++i) {
+            const qint64 at = qint64{i} * header_.recordSize;
+            ReadRecord(records.constData() + at, ++row, block, first + at, values);
+            sink(values);
+        }
+    }
+}
+
 QList<QList<Value>> ParadoxReader::Rows() const {
     QList<QList<Value>> rows;
-    const ParadoxHeader& h = header_;
-    std::vector<bool> visited(static_cast<std::size_t>(h.fileBlocks) + 1, false);
-    int block = h.firstBlock;
-    while (block != 0) {
-        if (block > h.fileBlocks) {
-            Fail(QStringLiteral("its block chain leads to block %1, but the file has %2 blocks")
-                     .arg(block)
-                     .arg(h.fileBlocks));
-        }
-        if (visited[static_cast<std::size_t>(block)]) {
-            Fail(QStringLiteral("its block chain runs in a loop at block %1").arg(block));
-        }
-        visited[static_cast<std::size_t>(block)] = true;
-        const qint64 start = h.headerSize + qint64{block - 1} * h.blockSize;
-        if (start + h.blockSize > bytes_.size()) {
-            Fail(QStringLiteral("the file is cut short: block %1 needs %2 bytes, the file has %3")
-                     .arg(block)
-                     .arg(start + h.blockSize)
-                     .arg(bytes_.size()));
-        }
-        const int next = static_cast<int>(U16(bytes_, start));
-        const int lastOffset = static_cast<std::int16_t>(U16(bytes_, start + 4));
-        const int used = lastOffset + h.recordSize; // the bytes of the block's records
-        if (used < 0 || used % h.recordSize != 0 || kBlockHead + used > h.blockSize) {
-            Fail(QStringLiteral("block %1 gives an impossible place (%2) for its last record")
-                     .arg(block)
-                     .arg(lastOffset));
-        }
-        const int records = used / h.recordSize;
-        if (rows.size() + records > h.recordCount) {
-            Fail(QStringLiteral("its blocks hold more rows than the %1 that its header counts")
-                     .arg(h.recordCount));
-        }
-        for (int i = 0; i < records; ++i) {
-            rows.append(
-                ReadRecord(bytes_.constData() + start + kBlockHead + qsizetype{i} * h.recordSize,
-                           rows.size() + 1));
-        }
-        block = next;
-    }
-    if (rows.size() != h.recordCount) {
-        Fail(QStringLiteral("its header counts %1 rows, but its blocks hold %2")
-                 .arg(h.recordCount)
-                 .arg(rows.size()));
-    }
+    rows.reserve(rowCount_);
+    ReadRows([&](const QList<Value>& row) { rows.append(row); });
     return rows;
 }
 
-QList<Value> ParadoxReader::ReadRecord(const char* record, qsizetype row) const {
-    QList<Value> values;
-    values.reserve(fields_.size());
+void ParadoxReader::ReadRecord(const char* record, qsizetype row, const Block& block, qint64 at,
+                               QList<Value>& values) const {
+    values.clear();
     for (const ParadoxField& f : fields_) {
         const char* p = record + f.offset;
         const auto fail = [&](const QString& what) {
-            Fail(QStringLiteral("row %1, field \"%2\": %3").arg(row).arg(f.name, what));
+            Fail(QStringLiteral("row %1, field \"%2\" (block %3, at byte %4): %5")
+                     .arg(QString::number(row), f.name, QString::number(block.number),
+                          QString::number(at + f.offset), what));
         };
         if (f.type == ParadoxField::Type::Alpha) {
             const QByteArrayView raw(p, f.size);
@@ -463,7 +548,6 @@ QList<Value> ParadoxReader::ReadRecord(const char* record, qsizetype row) const 
             break;
         }
     }
-    return values;
 }
 
 } // namespace db

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const db::ParadoxReader reader(bytes, QStringLiteral("fuzz.db"), codePage);
         (void)reader.Schema(QStringLiteral("fuzz"));
         const auto rows = reader.Rows();
-        if (rows.size() != reader.Header().recordCount) {
+        if (rows.size() != reader.RowCount()) {
             __builtin_trap(); // a short table must never come back as if whole
         }
     } catch (const core::Exception&) {

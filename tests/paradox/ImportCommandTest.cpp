@@ -80,6 +80,13 @@ TEST(ImportCommand, AFolderOfTheFourTablesComesAcrossRowForRow) {
                               u"enter SMALLINT, bname VARCHAR(30), bvahed SMALLINT");
 }
 
+const char16_t* const kCourses = u"10\tرياضي عمومي 1\t3\n"
+                                 u"11\tفيزيک پايه\t3\n"
+                                 u"12\tبرنامه سازي کامپيوتر\t4\n"
+                                 u"13\tزبان فارسي\t2\n"
+                                 u"14\tتربيت بدني\t1\n"
+                                 u"15\tآمار و احتمال\t3\n";
+
 TEST(ImportCommand, SingleTablesMatchTheirDumps) {
     const struct {
         const char16_t* file;
@@ -100,6 +107,13 @@ TEST(ImportCommand, SingleTablesMatchTheirDumps) {
         {u"keyed2.db", {}, u"1\t1\t17.5\n1\t2\t12\n2\t1\t20\n", u"read 3 rows, wrote 3 rows"},
         {u"v35.db", {}, u"1\tAlgebra\n2\tPhysics\n3\t\\N\n", u"(code page 437)"},
         {u"empty.db", {}, u"", u"read 0 rows, wrote 0 rows"},
+        // A header count that the blocks do not bear out: the blocks hold the rows.
+        {u"bad/count-high.db",
+         {},
+         kCourses,
+         u"(code page 1256); its header counts 9 rows, but its blocks hold 6, and the rows of its "
+         u"blocks were taken\n"},
+        {u"bad/count-low.db", {}, kCourses, u"read 6 rows, wrote 6 rows"},
         {u"mislabelled.db",
          {QStringLiteral("--codepage"), QStringLiteral("1256")},
          u"8101\tعلي\tمحمدي\t1381\t1234\n"
@@ -171,25 +185,28 @@ TEST(ImportCommand, ADamagedOrForeignTableFailsWithItsReasonAndLeavesNoFile) {
         const char16_t* file;
         const char16_t* says;
     } cases[] = {
-        {u"truncated.db", u"the file is cut short: block 2 needs 4096 bytes, the file has 3112"},
+        {u"truncated.db",
+         u"the file is cut short: block 2 (at byte 3072) needs 4096 bytes, the file has 3112"},
         {u"header-cut.db", u"the file is 60 bytes long, too short for a table header"},
         {u"record-size.db", u"its fields take 36 bytes, but its header gives a record size of 37"},
         {u"index-file.db", u"it is a Paradox index file (file type 1), not a table"},
         {u"block-size.db", u"its header gives an invalid block size (5)"},
         {u"version.db", u"its header gives an unknown Paradox version (2)"},
         {u"key-count.db", u"it is keyed, but its header gives 4 key fields of 3 fields"},
-        {u"count-high.db", u"its header counts 9 rows, but its blocks hold 6"},
-        {u"count-low.db", u"its blocks hold more rows than the 5 that its header counts"},
-        {u"loop.db", u"its block chain runs in a loop at block 1"},
-        {u"block-beyond.db", u"its block chain leads to block 9, but the file has 2 blocks"},
-        {u"block-overfull.db", u"block 1 gives an impossible place (1440) for its last record"},
+        {u"loop.db",
+         u"its block chain runs in a loop: block 3 links back to block 1 (at byte 2048)"},
+        {u"block-beyond.db", u"block 1 links to block 9, but the file holds 2 blocks"},
+        {u"block-overfull.db",
+         u"block 1 (at byte 2048) gives an impossible place (1440) for its last record"},
         {u"memo.db",
          u"field \"notes\" is a memo field (type 0x0c), which the import cannot carry over"},
         {u"currency.db",
          u"field \"fee\" is a money field (type 0x05), which the import cannot carry over"},
         {u"password.db",
          u"it is protected by a password; remove the password in Paradox and import it again"},
-        {u"logical.db", u"row 1, field \"ok\": the logical value 0x85 is neither true nor false"},
+        {u"logical.db",
+         u"row 1, field \"ok\" (block 1, at byte 2054): the logical value 0x85 is neither true "
+         u"nor false"},
         {u"names.db", u"two fields are named \"CODE\""},
         {u"sqlite.db", u"it is a table file of this program already, not a Paradox table"},
     };
@@ -239,6 +256,10 @@ TEST(ImportCommand, OldFolderNamesInCapitalsBecomeTheNamesTheProgramOpens) {
 TEST(ImportCommand, BadArgumentsSayHowToCallIt) {
     testsupport::TempFolder folder;
     QDir().mkpath(folder.File(QStringLiteral("nothing")));
+    // A folder of new table files is no old office's folder.
+    QDir().mkpath(folder.File(QStringLiteral("new-files")));
+    QFile::copy(Fixture(QStringLiteral("bad/sqlite.db")),
+                folder.File(QStringLiteral("new-files/stdata.db")));
     const QString stdata = Fixture(QStringLiteral("office/stdata.db"));
     const QString out = folder.File(QStringLiteral("out.db"));
     const struct {
@@ -256,7 +277,10 @@ TEST(ImportCommand, BadArgumentsSayHowToCallIt) {
         {{folder.File(QStringLiteral("missing")), out}, 1, u"missing does not exist"},
         {{folder.File(QStringLiteral("nothing")), folder.File(QStringLiteral("new"))},
          1,
-         u"nothing holds no table files (*.db)"},
+         u"nothing holds no Paradox table: it has no table files (*.db)"},
+        {{folder.File(QStringLiteral("new-files")), folder.File(QStringLiteral("new"))},
+         1,
+         u"new-files holds no Paradox table: none of its table files (stdata.db) is one"},
         {{Fixture(QStringLiteral("office")), stdata},
          1,
          u"stdata.db is a file; a folder is imported into a folder"},

@@ -139,7 +139,7 @@ TEST(ParadoxReader, ACutOrDamagedFileFailsCleanlyAndNeverReadsShort) {
             damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
             try {
                 const ParadoxReader reader(damaged, QStringLiteral("damaged"));
-                EXPECT_EQ(reader.Rows().size(), reader.Header().recordCount) << name << " " << at;
+                EXPECT_EQ(reader.Rows().size(), reader.RowCount()) << name << " " << at;
             } catch (const core::Exception&) {
             }
         }
