@@ -35,7 +35,6 @@ TForm5::TForm5()
         QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
     RvTableConnection1 = std::make_unique<reports::TRvTableConnection>(
         QStringLiteral("RvTableConnection1"), Table4.get());
-    RvTableConnection1->SetRuntimeVisibility(reports::TRuntimeVisibility::rtDeveloper);
 
     // Active in the description: opened once every control is made, in the listed order.
     Table1->Open();

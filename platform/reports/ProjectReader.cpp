@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <cmath>
 
 namespace reports {
 
 namespace {
+
+// The largest measure a file may give, in millimetres or points: ten metres.
+constexpr double kLargest = 10000.0;
 
 const QHash<QString, QSizeF>& PaperSizes() {
     static const QHash<QString, QSizeF> sizes{
@@ -310,7 +314,8 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
     item.kind = text ? ReportItem::Kind::Text : ReportItem::Kind::Box;
     const double x = Number("x", 0.0);
     const double y = Number("y", 0.0);
-    item.rect = QRectF(x, y, Number("width", width - x), Number("height", band.height - y));
+    item.rect = QRectF(x, y, Number("width", std::max(0.0, width - x)),
+                       Number("height", std::max(0.0, band.height - y)));
     item.fill = Color("fill", QColor());
     item.borderWidth = Number("border", 0.0);
     item.borderColor = Color("border-color", Qt::black);
@@ -437,10 +442,18 @@ double ProjectReader::Number(const char* name, double fallback, double lowest) {
     }
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || value < lowest || value > 10000.0) {
+    // The conversion takes "nan" and "inf" as numbers; no measure can be either.
+    if (!ok || !std::isfinite(value) || value < lowest) {
         Fail(QStringLiteral("the attribute \"%1\" of <%2> must be a number not below %3, not %4")
                  .arg(name, xml_.name())
                  .arg(lowest)
+                 .arg(Quoted(text)));
+    }
+    if (value > kLargest) {
+        Fail(QStringLiteral("the attribute \"%1\" of <%2> must be a number from %3 to %4, not %5")
+                 .arg(name, xml_.name())
+                 .arg(lowest)
+                 .arg(kLargest)
                  .arg(Quoted(text)));
     }
     return value;

@@ -176,12 +176,6 @@ QString TRvOutputDialog::PrinterName() const {
     return printerBox_->currentText();
 }
 
-void TRvOutputDialog::SetPrinterName(const QString& name) {
-    if (printers_.contains(name)) {
-        printerBox_->setCurrentText(name);
-    }
-}
-
 PrintOptions TRvOutputDialog::Options() const {
     PrintOptions options;
     options.copies = copiesBox_->value();
@@ -192,19 +186,6 @@ PrintOptions TRvOutputDialog::Options() const {
         options.toPage = std::max(fromBox_->value(), toBox_->value());
     }
     return options;
-}
-
-void TRvOutputDialog::SetOptions(const PrintOptions& options) {
-    copiesBox_->setValue(options.copies);
-    collateBox_->setChecked(options.collate);
-    duplexBox_->setCurrentIndex(std::max(0, duplexBox_->findData(options.duplex)));
-    if (options.fromPage > 0 || options.toPage > 0) {
-        rangeButton_->setChecked(true);
-        fromBox_->setValue(std::max(1, options.fromPage));
-        toBox_->setValue(std::max(1, options.toPage));
-    } else {
-        allPagesButton_->setChecked(true);
-    }
 }
 
 QPrinter& TRvOutputDialog::Printer() {

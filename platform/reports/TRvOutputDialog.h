@@ -37,9 +37,7 @@ public:
     QString FileName() const;
     void SetFileName(const QString& fileName);
     QString PrinterName() const;
-    void SetPrinterName(const QString& name);
     PrintOptions Options() const;
-    void SetOptions(const PrintOptions& options);
 
     // The printer as the operator set it up, made for the chosen printer on first use with the
     // report's page.

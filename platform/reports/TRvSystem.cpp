@@ -28,7 +28,6 @@ TRvSystem::TRvSystem() : date_(QDate::currentDate()) {}
 void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) {
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     TRvOutputDialog options(printers, report.caption, report.page, QApplication::activeWindow());
-    options.SetDestination(defaultDest_);
     options.SetFileName(outputFileName_);
     if (vcl::Application->Dialogs().ExecModal(options) != QDialog::Accepted) {
         return;

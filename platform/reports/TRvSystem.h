@@ -16,8 +16,6 @@ class TRvSystem {
 public:
     TRvSystem();
 
-    TReportDest DefaultDest() const { return defaultDest_; }
-    void SetDefaultDest(TReportDest destination) { defaultDest_ = destination; }
     const QString& OutputFileName() const { return outputFileName_; }
     void SetOutputFileName(QString fileName) { outputFileName_ = std::move(fileName); }
     // The date that {date} shows; today unless set.
@@ -28,7 +26,6 @@ public:
     void Execute(const ReportDefinition& report, const ReportData& data);
 
 private:
-    TReportDest defaultDest_ = TReportDest::rdPreview;
     QString outputFileName_;
     QDate date_;
 };

@@ -10,10 +10,12 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,40 @@ reports::ReportData RowsFor(const reports::ReportDefinition& report) {
     return data;
 }
 
+// Every measure a project gives is a finite number between 0 and the reader's largest: page,
+// margins, font sizes, band heights and the geometry of every item, in the groups' bands too.
+bool Measure(double value) {
+    return std::isfinite(value) && value >= 0.0 && value <= 10000.0;
+}
+
+void CheckMeasures(const reports::ReportDefinition& report) {
+    const reports::PageSetup& page = report.page;
+    for (double value : {page.size.width(), page.size.height(), page.marginLeft, page.marginRight,
+                         page.marginTop, page.marginBottom})
+        if (!Measure(value))
+            Wrong("a page measure out of range", QString::number(value));
+    for (const reports::FontSpec& font : report.fonts)
+        if (!Measure(font.size) || font.size < 1.0)
+            Wrong("a font size out of range", QString::number(font.size));
+    std::vector<const reports::Band*> bands{&report.title,        &report.pageHeader,
+                                            &report.columnHeader, &report.detail,
+                                            &report.summary,      &report.pageFooter};
+    for (const reports::GroupDefinition& group : report.groups) {
+        bands.push_back(&group.header);
+        bands.push_back(&group.footer);
+    }
+    for (const reports::Band* band : bands) {
+        if (!Measure(band->height))
+            Wrong("a band height out of range", QString::number(band->height));
+        for (const reports::ReportItem& item : band->items)
+            for (double value :
+                 {item.rect.x(), item.rect.y(), item.rect.width(), item.rect.height(),
+                  item.line.x1(), item.line.y1(), item.line.x2(), item.line.y2(), item.borderWidth})
+                if (!Measure(value))
+                    Wrong("an item measure out of range", QString::number(value));
+    }
+}
+
 void Check(const reports::ProjectDefinition& project) {
     if (project.reports.isEmpty())
         Wrong("a project without reports");
@@ -46,6 +82,7 @@ void Check(const reports::ProjectDefinition& project) {
             for (const reports::ReportItem& item : band->items)
                 if (item.font < 0 || item.font >= report.fonts.size())
                     Wrong("an item's font is not one of the report's", report.name);
+        CheckMeasures(report);
         const reports::ReportData data = RowsFor(report);
         reports::LayoutEngine::CheckColumns(report, data);
         reports::LayoutEngine layout(report, data, QDate(2024, 3, 20));
