@@ -1,6 +1,7 @@
 #include "vcl/TComboBox.h"
 
 #include "vcl/FixedHeightDelegate.h"
+#include "vcl/ReadingOrder.h"
 #include "vcl/SurrogateValidator.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
@@ -36,6 +37,7 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     if (itemHeight_ > 0)
         setItemDelegate(new FixedHeightDelegate(itemHeight_, this));
     owner->AddControl(*this, props);
+    ReadingOrder::Apply(*lineEdit());
 
     connect(this, &QComboBox::activated, this, [this](int index) {
         selectedEntry_ = index;

@@ -1,5 +1,6 @@
 #include "vcl/TEdit.h"
 
+#include "vcl/ReadingOrder.h"
 #include "vcl/SurrogateValidator.h"
 #include "vcl/TForm.h"
 
@@ -11,6 +12,7 @@ TEdit::TEdit(TForm* owner, const TControlProps& props) : QLineEdit(props.caption
     setMaxLength(std::numeric_limits<int>::max());
     setValidator(new SurrogateValidator(this));
     owner->AddControl(*this, props);
+    ReadingOrder::Apply(*this);
 }
 
 } // namespace vcl

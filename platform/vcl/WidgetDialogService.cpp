@@ -1,8 +1,11 @@
 #include "vcl/WidgetDialogService.h"
 
+#include "vcl/LeftToRightTextStyle.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -16,6 +19,13 @@ void WidgetDialogService::ShowBox(Box kind, const QString& caption, const QStrin
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // Not selectable, so that the label draws the text itself, left to right (whatever script
+    // the text begins with), its lines starting at the left.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+        label->setStyle(new LeftToRightTextStyle(&box));
+    }
     box.setIcon(kind == Box::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);

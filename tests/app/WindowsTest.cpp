@@ -7,7 +7,9 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -101,6 +103,64 @@ TEST_F(Windows, CaptionsFitTheirControlsInTheDesignedFonts) {
             }
         }),
         0);
+}
+
+// The columns that the text drawn in an edit field covers: from the first inked column to the last,
+// inside the frame.
+std::pair<int, int> InkedColumns(QLineEdit* edit) {
+    const QImage image = edit->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = image.pixel(image.width() / 2, 4);
+    int first = image.width(), last = -1;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 4; x < image.width() - 4; ++x)
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 96) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// In a right-to-left window every text in every edit field, its own and each combo box's, starts
+// at the right edge whatever its script: numbers as much as Persian names.
+TEST_F(Windows, EveryEditFieldDrawsEveryTextFromItsRightEdge) {
+    EXPECT_EQ(Start([] {
+                  const QString texts[] = {QStringLiteral("42"), QStringLiteral("1390"),
+                                           QStringLiteral("12345"), QStringLiteral("abc"),
+                                           QStringLiteral("رضايي")};
+                  int fields = 0;
+                  for (vcl::TForm* form : TheFiveWindows()) {
+                      form->Show();
+                      for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+                          ++fields;
+                          const QString before = edit->text();
+                          for (const QString& text : texts) {
+                              const std::string name =
+                                  (form->objectName() + u'.' + edit->parentWidget()->objectName() +
+                                   u'.' + edit->objectName() + u' ' + text)
+                                      .toStdString();
+                              edit->setText(text);
+                              edit->setCursorPosition(0);
+                              edit->clearFocus();
+                              const auto [first, last] = InkedColumns(edit);
+                              ASSERT_LE(first, last) << name;
+                              const int leftGap = first;
+                              const int rightGap = edit->width() - 1 - last;
+                              EXPECT_LE(rightGap, 8) << name;
+                              // A text narrower than the field leaves its room at the left.
+                              if (edit->fontMetrics().horizontalAdvance(text) + 16 <
+                                  edit->width()) {
+                                  EXPECT_LT(rightGap, leftGap) << name;
+                              }
+                          }
+                          edit->setText(before);
+                      }
+                      if (form != Form1)
+                          form->hide();
+                  }
+                  // Form2's five, Form3's three, Form4's three combo boxes and total, Form5's two.
+                  EXPECT_EQ(fields, 14);
+              }),
+              0);
 }
 
 } // namespace
