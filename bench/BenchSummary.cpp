@@ -163,6 +163,32 @@ void BenchSummary::Print(const SummaryReporter& figures) {
         std::printf("    %-9s %-12s peak memory %s\n", rows, Time(f.Ms(name)).c_str(), memory);
     }
 
+    std::printf("\n8. Legacy import of a student table (tabletool import, process start to end)\n");
+    std::printf("    %-9s %-12s %-14s %-12s %-16s %s\n", "rows", "import", "rows/s", "peak memory",
+                "SQLite alone", "import/SQLite alone");
+    for (const char* rows : {"100000", "1000000"}) {
+        const std::string name = std::string("LegacyImport/") + rows + "/iterations:1/manual_time";
+        const std::string floor =
+            std::string("SqliteBulkInsert/") + rows + "/iterations:1/manual_time";
+        const auto peak = f.Counter(name, "peak_MB");
+        const auto rate = f.Counter(name, "rows_per_s");
+        char memory[32] = "-", perSecond[32] = "-";
+        if (peak)
+            std::snprintf(memory, sizeof memory, "%.0f MB", *peak);
+        if (rate)
+            std::snprintf(perSecond, sizeof perSecond, "%.0f", *rate);
+        std::printf("    %-9s %-12s %-14s %-12s %-16s %s\n", rows, Time(f.Ms(name)).c_str(),
+                    perSecond, memory, Time(f.Ms(floor)).c_str(),
+                    Ratio(Divide(f.Ms(name), f.Ms(floor))).c_str());
+    }
+    const std::string million = "LegacyImport/1000000/iterations:1/manual_time";
+    Target("1M rows: at most 10 s", Time(f.Ms(million)), Verdict(f.Ms(million), 10'000.0, true));
+    const auto millionPeak = f.Counter(million, "peak_MB");
+    char peakText[32] = "-";
+    if (millionPeak)
+        std::snprintf(peakText, sizeof peakText, "%.0f MB", *millionPeak);
+    Target("1M rows: peak memory at most 200 MB", peakText, Verdict(millionPeak, 200.0, true));
+
     std::printf("\nSnapshot of each table beside its file (target: at most twice the file)\n");
     std::printf("    %-10s %-9s %-10s %-12s %-10s %-8s %-16s %s\n", "table", "rows", "file",
                 "snapshot", "ratio", "", "heap of the open", "read in");
