@@ -1,10 +1,13 @@
 #include "db/TableStorage.h"
 
+#include "db/Database.h"
 #include "db/TableFile.h"
 
 namespace db {
 
 std::shared_ptr<TableStorage> TableStorage::Acquire(const QString& tableName) {
+    if (Database::OnServer())
+        return Database::ServerTableNamed(tableName);
     return TableFile::Acquire(tableName);
 }
 

@@ -3,8 +3,10 @@
 #include "Helpers.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
+#include "db/WriteTransaction.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
+#include "support/TestStorage.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -12,11 +14,23 @@
 namespace {
 
 using db::Value;
+using testsupport::StorageKind;
 using testsupport::TableFixture;
 
-class TTableTest : public testing::Test {
+// The component's behaviour, the same on the table files and on the server.
+class TTableTest : public testing::TestWithParam<StorageKind> {
 protected:
-    void SetUp() override { TableFixture::CreateDefaultTables(); }
+    void SetUp() override {
+        if (GetParam() == StorageKind::Server && !testsupport::TestServer::Available())
+            GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
+        storage_ = std::make_unique<testsupport::TestStorage>(GetParam());
+        storage_->CreateDefaultTables();
+    }
+    void TearDown() override { storage_.reset(); }
+
+    QList<QList<Value>> Stored(const QString& sql) const {
+        return storage_->Query(QStringLiteral("stdata"), sql);
+    }
 
     void AddStudent(db::TTable& t, const QString& code, const QString& first, const QString& last) {
         t.Open();
@@ -35,9 +49,10 @@ protected:
     }
 
     testsupport::TempFolder folder_;
+    std::unique_ptr<testsupport::TestStorage> storage_;
 };
 
-TEST_F(TTableTest, ScanOfAnEmptyTableActsOnNoRow) {
+TEST_P(TTableTest, ScanOfAnEmptyTableActsOnNoRow) {
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     t.Open();
     t.First();
@@ -46,7 +61,7 @@ TEST_F(TTableTest, ScanOfAnEmptyTableActsOnNoRow) {
     EXPECT_FALSE(t.Active());
 }
 
-TEST_F(TTableTest, RowsComeBackInTheOrderTheyWereAddedWithTheirOwnKinds) {
+TEST_P(TTableTest, RowsComeBackInTheOrderTheyWereAddedWithTheirOwnKinds) {
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     AddStudent(t, QStringLiteral("7"), QStringLiteral("رضا"), QStringLiteral("احمدی"));
     AddStudent(t, QStringLiteral(" 3"), QStringLiteral("Ali"), QStringLiteral("Karimi"));
@@ -61,7 +76,7 @@ TEST_F(TTableTest, RowsComeBackInTheOrderTheyWereAddedWithTheirOwnKinds) {
     EXPECT_TRUE(t.Eof());
 }
 
-TEST_F(TTableTest, OpenTwiceDoesNothingAndFirstGoesBackToTheFirstRow) {
+TEST_P(TTableTest, OpenTwiceDoesNothingAndFirstGoesBackToTheFirstRow) {
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     AddStudent(t, QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("A"));
     AddStudent(t, QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("B"));
@@ -73,7 +88,7 @@ TEST_F(TTableTest, OpenTwiceDoesNothingAndFirstGoesBackToTheFirstRow) {
     EXPECT_EQ(t.FieldValue(u"code"), Value(1));
 }
 
-TEST_F(TTableTest, ARowPostedThroughOneComponentIsSeenByAnotherOpenSinceBefore) {
+TEST_P(TTableTest, ARowPostedThroughOneComponentIsSeenByAnotherOpenSinceBefore) {
     db::TTable reader(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
     reader.Open();
@@ -81,19 +96,19 @@ TEST_F(TTableTest, ARowPostedThroughOneComponentIsSeenByAnotherOpenSinceBefore) 
     EXPECT_EQ(LastNames(reader), QStringList{QStringLiteral("Late")});
 }
 
-TEST_F(TTableTest, ARowCommittedByAnotherConnectionIsSeenAtTheNextScan) {
+TEST_P(TTableTest, ARowCommittedByAnotherConnectionIsSeenAtTheNextScan) {
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     t.Open();
-    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
-                         {{Value(5), Value(u"x"), Value(u"Outside"), Value(), Value()}});
+    storage_->Insert(QStringLiteral("stdata"),
+                     {{Value(5), Value(u"x"), Value(u"Outside"), Value(), Value()}});
     EXPECT_EQ(LastNames(t), QStringList{QStringLiteral("Outside")});
 }
 
-TEST_F(TTableTest, AScanStoppedByAnErrorLeavesTheTableOpenAtThatRow) {
-    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
-                         {{Value(1), Value(u"a"), Value(u"One"), Value(), Value()},
-                          {Value(2), Value(u"b"), Value(), Value(), Value()},
-                          {Value(3), Value(u"c"), Value(u"Three"), Value(), Value()}});
+TEST_P(TTableTest, AScanStoppedByAnErrorLeavesTheTableOpenAtThatRow) {
+    storage_->Insert(QStringLiteral("stdata"),
+                     {{Value(1), Value(u"a"), Value(u"One"), Value(), Value()},
+                      {Value(2), Value(u"b"), Value(), Value(), Value()},
+                      {Value(3), Value(u"c"), Value(u"Three"), Value(), Value()}});
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     QStringList names;
     EXPECT_EQ(
@@ -104,7 +119,7 @@ TEST_F(TTableTest, AScanStoppedByAnErrorLeavesTheTableOpenAtThatRow) {
     EXPECT_EQ(t.FieldValue(u"code"), Value(2));
 }
 
-TEST_F(TTableTest, AnUnknownFieldNamesTheComponentAndTheField) {
+TEST_P(TTableTest, AnUnknownFieldNamesTheComponentAndTheField) {
     db::TTable t(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
     t.Open();
     EXPECT_EQ(ErrorOf([&] { t.FieldValue(u"nosuch"); }),
@@ -114,7 +129,7 @@ TEST_F(TTableTest, AnUnknownFieldNamesTheComponentAndTheField) {
               QStringLiteral("Table3: Field 'nosuch' not found"));
 }
 
-TEST_F(TTableTest, ARefusedFieldValueLeavesNoRowBehindEvenAfterALaterAppend) {
+TEST_P(TTableTest, ARefusedFieldValueLeavesNoRowBehindEvenAfterALaterAppend) {
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     t.Open();
     t.Append();
@@ -127,13 +142,12 @@ TEST_F(TTableTest, ARefusedFieldValueLeavesNoRowBehindEvenAfterALaterAppend) {
     t.SetFieldValue(u"code", QStringLiteral("2"));
     t.Post();
     t.Close();
-    const auto rows = TableFixture::Query(QStringLiteral("stdata.db"),
-                                          QStringLiteral("SELECT code, fname FROM stdata"));
+    const auto rows = Stored(QStringLiteral("SELECT code, fname FROM stdata"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0], (QList<Value>{Value(2), Value()}));
 }
 
-TEST_F(TTableTest, APendingRowIsDroppedByCloseAndByGoingToTheFirstRow) {
+TEST_P(TTableTest, APendingRowIsDroppedByCloseAndByGoingToTheFirstRow) {
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     t.Open();
     t.Append();
@@ -144,12 +158,10 @@ TEST_F(TTableTest, APendingRowIsDroppedByCloseAndByGoingToTheFirstRow) {
     t.SetFieldValue(u"code", QStringLiteral("2"));
     t.First();
     t.Close();
-    EXPECT_TRUE(
-        TableFixture::Query(QStringLiteral("stdata.db"), QStringLiteral("SELECT * FROM stdata"))
-            .isEmpty());
+    EXPECT_TRUE(Stored(QStringLiteral("SELECT * FROM stdata")).isEmpty());
 }
 
-TEST_F(TTableTest, EmptyingATableDeletesEveryRowForEveryComponentOnTheFile) {
+TEST_P(TTableTest, EmptyingATableDeletesEveryRowForEveryComponentOnTheFile) {
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "open component" : "closed component");
         db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
@@ -170,9 +182,7 @@ TEST_F(TTableTest, EmptyingATableDeletesEveryRowForEveryComponentOnTheFile) {
         EXPECT_EQ(t.Active(), open);
         EXPECT_EQ(t.State(), open ? db::TDataSetState::dsBrowse : db::TDataSetState::dsInactive);
         EXPECT_TRUE(t.Eof());
-        EXPECT_TRUE(
-            TableFixture::Query(QStringLiteral("stdata.db"), QStringLiteral("SELECT * FROM stdata"))
-                .isEmpty());
+        EXPECT_TRUE(Stored(QStringLiteral("SELECT * FROM stdata")).isEmpty());
         EXPECT_EQ(LastNames(reader), QStringList());
         // The table goes on growing from empty, and every component sees it.
         AddStudent(writer, QStringLiteral("3"), QStringLiteral("c"), QStringLiteral("Three"));
@@ -182,7 +192,95 @@ TEST_F(TTableTest, EmptyingATableDeletesEveryRowForEveryComponentOnTheFile) {
     }
 }
 
-TEST_F(TTableTest, AKeyedTableScansInKeyOrderAndRefusesARepeatedKeyAtPost) {
+TEST_P(TTableTest, RowsChangedOrDeletedByOtherMeansAreSeenAtTheNextScan) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    AddStudent(t, QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("One"));
+    AddStudent(t, QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("Two"));
+    AddStudent(t, QStringLiteral("3"), QStringLiteral("c"), QStringLiteral("Three"));
+    t.Open(); // held open across every change below
+    const struct {
+        const char* sql;
+        QStringList names;
+    } changes[] = {
+        {"UPDATE stdata SET lname = 'Changed' WHERE code = 2",
+         {QStringLiteral("One"), QStringLiteral("Changed"), QStringLiteral("Three")}},
+        {"DELETE FROM stdata WHERE code = 1", {QStringLiteral("Changed"), QStringLiteral("Three")}},
+        {"INSERT INTO stdata (code, lname) VALUES (4, 'Four')",
+         {QStringLiteral("Changed"), QStringLiteral("Three"), QStringLiteral("Four")}},
+        {"DELETE FROM stdata", {}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.sql);
+        storage_->Exec(QStringLiteral("stdata"), QString::fromUtf8(c.sql));
+        QStringList names;
+        data::Walk(t, [&] { names << data::VarToStr(t.FieldValue(u"lname")); });
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_P(TTableTest, AWriteKeepsItsRowsAllTogetherOrNone) {
+    db::TTable t(QStringLiteral("Table3"), QStringLiteral("vahed.db"));
+    const auto post = [&](int course) {
+        t.Open();
+        t.Append();
+        t.SetFieldValue(u"stcode", Value(7));
+        t.SetFieldValue(u"bcode", Value(course));
+        t.Post();
+        t.Close(); // each row closes the table, as the unit selection does: the write stays
+    };
+    {
+        db::WriteTransaction write(t);
+        post(1);
+        post(2);
+        // Ended without a commit, as an error ends it: neither row is kept.
+    }
+    const auto stored = [&] {
+        return storage_->Query(QStringLiteral("vahed"),
+                               QStringLiteral("SELECT bcode FROM vahed ORDER BY bcode"));
+    };
+    EXPECT_TRUE(stored().isEmpty());
+    QList<int> seen;
+    data::Scan(t, [&] { seen << data::VarToInt(t.FieldValue(u"bcode")); });
+    EXPECT_EQ(seen, QList<int>());
+    {
+        db::WriteTransaction write(t);
+        post(3);
+        post(4);
+        write.Commit();
+    }
+    EXPECT_EQ(stored(), (QList<QList<Value>>{{Value(3)}, {Value(4)}}));
+    data::Scan(t, [&] { seen << data::VarToInt(t.FieldValue(u"bcode")); });
+    EXPECT_EQ(seen, (QList<int>{3, 4}));
+}
+
+TEST_P(TTableTest, AWriteHoldsOffEveryOtherInsertUntilItEnds) {
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    // Another program's insert, that waits a tenth of a second for a lock at most.
+    const QString other =
+        GetParam() == StorageKind::Files
+            ? QStringLiteral("INSERT INTO stdata (code) VALUES (99)")
+            : QStringLiteral("SET lock_timeout = '100ms'; INSERT INTO stdata (code) VALUES (99)");
+    {
+        db::WriteTransaction write(t);
+        EXPECT_THROW(storage_->Exec(QStringLiteral("stdata"), other), std::runtime_error);
+    }
+    storage_->Exec(QStringLiteral("stdata"), other);
+    EXPECT_EQ(Stored(QStringLiteral("SELECT code FROM stdata")),
+              (QList<QList<Value>>{{Value(99)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, TTableTest,
+                         testing::Values(StorageKind::Files, StorageKind::Server),
+                         [](const auto& param) { return testsupport::StorageName(param.param); });
+
+// What only a table file made by another tool can hold: a declared key, another schema.
+class TTableFileTest : public testing::Test {
+protected:
+    void SetUp() override { TableFixture::CreateDefaultTables(); }
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(TTableFileTest, AKeyedTableScansInKeyOrderAndRefusesARepeatedKeyAtPost) {
     TableFixture::Exec(
         QStringLiteral("keyed.db"),
         QStringLiteral("CREATE TABLE keyed (k INTEGER, v VARCHAR(10), PRIMARY KEY (k))"));
@@ -209,7 +307,7 @@ TEST_F(TTableTest, AKeyedTableScansInKeyOrderAndRefusesARepeatedKeyAtPost) {
               3);
 }
 
-TEST_F(TTableTest, ReadsATableFileMadeByAnotherToolWithItsOwnSchema) {
+TEST_F(TTableFileTest, ReadsATableFileMadeByAnotherToolWithItsOwnSchema) {
     // Columns in another order, extra columns, text where numbers belong, and a row id key.
     TableFixture::Exec(QStringLiteral("Outside.DB"), QStringLiteral(R"(
         CREATE TABLE outside (id INTEGER PRIMARY KEY, lname TEXT, extra BLOB, code INT, fname CHAR(5));

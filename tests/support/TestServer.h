@@ -1,0 +1,54 @@
+#pragma once
+
+#include "db/Value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// The private PostgreSQL server that the test command starts for the suite (pg-server, a CTest
+// fixture), and a fresh database on it for each test. SQL here goes through libpq directly,
+// bypassing the program's engine: to make fixtures and to check what was really stored.
+class TestServer {
+public:
+    // Whether the suite's server runs (UNITSEL_TEST_PG names its folder).
+    static bool Available();
+    // The folder of the server (pg-server's DIR).
+    static QString Folder();
+    // The superuser's URL for a database on the server.
+    static QString Url(const QString& database = QStringLiteral("postgres"));
+    // Runs pg-server with a command on the suite's server: "kill", "resume".
+    static void Control(const QString& command);
+};
+
+// A database of its own on the suite's server, dropped at the end.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& Name() const { return name_; }
+    // The superuser's URL of the database; with a role, that role's.
+    QString Url(const QString& role = {}) const;
+
+    // Plain SQL, values bound as parameters ($1, $2...); raises std::runtime_error on a refusal.
+    void Exec(const QString& sql, const QList<db::Value>& params = {}) const;
+    // Every row of a query, each value by its column's type (integers, reals, texts, nulls).
+    QList<QList<db::Value>> Query(const QString& sql, const QList<db::Value>& params = {}) const;
+    // Appends rows to a table by plain SQL, the values in column order.
+    void Insert(const QString& table, const QList<QList<db::Value>>& rows) const;
+    // The four empty tables of the program, made as tabletool create makes them.
+    void CreateDefaultTables() const;
+    // A login role that may log in without a password over the socket, with the given rights on
+    // the four tables ("SELECT", "SELECT, INSERT, DELETE").
+    void CreateRole(const QString& role, const QString& rights) const;
+
+private:
+    QString name_;
+};
+
+} // namespace testsupport
