@@ -26,4 +26,5 @@ public:
 
 private:
     core::CommandLine commandLine_;
+    QCommandLineOption database_;
 };

@@ -3,18 +3,28 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
+#include "db/Database.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
 #include "vcl/TApplication.h"
 
 int RunProject1(const StartupOptions& options) {
+    // Made before the application, so that it goes after every window and table component.
+    struct StorageChoice {
+        ~StorageChoice() { db::Database::UseFiles(); }
+    } storageChoice;
     vcl::TApplication application;
     if (options.dialogs != nullptr)
         application.UseDialogs(*options.dialogs);
     if (!options.exeName.isEmpty())
         application.SetExeName(options.exeName);
 
-    return application.RunMain([&application] {
+    return application.RunMain([&application, &options] {
+        // A refused URL, like a server that cannot be reached, ends the start-up in its box.
+        if (options.database.isEmpty())
+            db::Database::UseFiles();
+        else
+            db::Database::UseServer(options.database);
         application.Initialize();
         application.CreateForm(Form1);
         application.CreateForm(Form2);

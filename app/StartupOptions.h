@@ -7,10 +7,13 @@ class DialogService;
 }
 
 // What a caller of the start-up sequence may set beyond the program's own defaults: tests set
-// these; the program's command line (ProgramCommandLine) sets none of them so far.
+// these; the program's command line (ProgramCommandLine) sets the database.
 struct StartupOptions {
     // Shows every box and modal dialog of the run instead of the real ones (tests record them).
     vcl::DialogService* dialogs = nullptr;
     // The program file whose name gives the application title; empty: this process's executable.
     QString exeName;
+    // The PostgreSQL server that holds the tables, as a connection URL; empty: the table files of
+    // the working folder.
+    QString database;
 };

@@ -3,9 +3,11 @@
 #include "core/IntegerText.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
+#include "db/WriteTransaction.h"
 #include "vcl/TApplication.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace catalogue {
 
@@ -14,17 +16,38 @@ bool Registration::Complete(std::initializer_list<const vcl::TEdit*> boxes) {
                         [](const vcl::TEdit* box) { return box->Text().isEmpty(); });
 }
 
-bool Registration::CodeTaken(db::TTable& table, const vcl::TEdit& codeBox, const QString& message) {
-    bool taken = false;
+void Registration::CountTaken(db::TTable& table, const vcl::TEdit& codeBox, int& taken) {
     data::Walk(table, [&] {
         const db::Value stored = table.FieldValue(QStringLiteral("code"));
         const std::int32_t typed = core::IntegerText::StrToInt(codeBox.Text());
-        if (data::VarEquals(stored, typed)) {
-            vcl::ShowMessage(message);
-            taken = true;
-        }
+        if (data::VarEquals(stored, typed))
+            ++taken;
     });
-    return taken;
+}
+
+bool Registration::Register(db::TTable& table, const vcl::TEdit& codeBox,
+                            const QString& takenMessage, std::initializer_list<Entry> entries) {
+    int taken = 0;
+    std::exception_ptr failure;
+    {
+        db::WriteTransaction write(table);
+        try {
+            CountTaken(table, codeBox, taken);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure && taken == 0) {
+            Store(table, entries);
+            write.Commit();
+            return true;
+        }
+    }
+    // The boxes wait for the operator: they come once the write no longer holds other desks.
+    for (int i = 0; i < taken; ++i)
+        vcl::ShowMessage(takenMessage);
+    if (failure)
+        std::rethrow_exception(failure);
+    return false;
 }
 
 void Registration::Store(db::TTable& table, std::initializer_list<Entry> entries) {

@@ -21,15 +21,22 @@ public:
     // True when every box holds at least one character; a text of blanks is not empty.
     static bool Complete(std::initializer_list<const vcl::TEdit*> boxes);
 
-    // Walks the whole table and shows the message once for every row whose "code" equals the
-    // code box's text as a whole number. The text is converted afresh for each row, so it is
-    // refused only when the table has rows, and at the first of them. The table stays open, ready
-    // for the append that follows.
-    static bool CodeTaken(db::TTable& table, const vcl::TEdit& codeBox, const QString& message);
+    // The duplicate scan and the append, as one write of the table: while it runs no other desk or
+    // program adds a row, so two desks confirming the same code at once store it once and the
+    // later one is told. The scan walks the whole table and finds every row whose "code" equals
+    // the code box's text as a whole number, the text converted afresh for each row (so it is
+    // refused only when the table has rows, and at the first of them). When none does, the row is
+    // appended with each box's text, unchanged, in the field given, in the order given, posted and
+    // the table closed; returns true. Otherwise nothing is written and, once the write has ended,
+    // the message is shown once for every matching row; returns false. An error ends the write
+    // with nothing stored (after the messages of the rows matched before it) and leaves the table
+    // open.
+    static bool Register(db::TTable& table, const vcl::TEdit& codeBox, const QString& takenMessage,
+                         std::initializer_list<Entry> entries);
 
-    // Appends one row with each box's text, unchanged, in the field given, in the order given;
-    // posts it and closes the table. A field that refuses its text ends the store there: the row
-    // is not posted and the table stays open.
+private:
+    // Counts the rows that carry the code into `taken` as it walks.
+    static void CountTaken(db::TTable& table, const vcl::TEdit& codeBox, int& taken);
     static void Store(db::TTable& table, std::initializer_list<Entry> entries);
 };
 

@@ -57,12 +57,12 @@ void TForm2::Button2Click(vcl::TObject* /*Sender*/) {
         vcl::ShowMessage(IncompleteMessage);
         return;
     }
-    if (Registration::CodeTaken(*Table1, *Edit1, CodeTakenMessage))
+    if (!Registration::Register(*Table1, *Edit1, CodeTakenMessage,
+                                {{QStringLiteral("code"), Edit1},
+                                 {QStringLiteral("fname"), Edit2},
+                                 {QStringLiteral("lname"), Edit3},
+                                 {QStringLiteral("entered"), Edit4},
+                                 {QStringLiteral("nidnumber"), Edit5}}))
         return;
-    Registration::Store(*Table1, {{QStringLiteral("code"), Edit1},
-                                  {QStringLiteral("fname"), Edit2},
-                                  {QStringLiteral("lname"), Edit3},
-                                  {QStringLiteral("entered"), Edit4},
-                                  {QStringLiteral("nidnumber"), Edit5}});
     Button1->Click();
 }

@@ -50,10 +50,10 @@ void TForm3::Button2Click(vcl::TObject* /*Sender*/) {
         vcl::ShowMessage(IncompleteMessage);
         return;
     }
-    if (Registration::CodeTaken(*Table1, *Edit1, CodeTakenMessage))
+    if (!Registration::Register(*Table1, *Edit1, CodeTakenMessage,
+                                {{QStringLiteral("code"), Edit1},
+                                 {QStringLiteral("name"), Edit2},
+                                 {QStringLiteral("vahed"), Edit3}}))
         return;
-    Registration::Store(*Table1, {{QStringLiteral("code"), Edit1},
-                                  {QStringLiteral("name"), Edit2},
-                                  {QStringLiteral("vahed"), Edit3}});
     Button1->Click();
 }

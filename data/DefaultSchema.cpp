@@ -2,6 +2,7 @@
 
 #include "data/Tables.h"
 #include "db/EngineError.h"
+#include "db/ServerSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +67,13 @@ void DefaultSchema::CreateAll(const QString& folder) {
                  QStringLiteral("File: %1").arg(dir.absoluteFilePath(file))});
     for (const auto& [file, schema] : all)
         schema.CreateFile(dir.absoluteFilePath(file));
+}
+
+void DefaultSchema::CreateAllOnServer(db::ServerConnection& connection) {
+    QList<db::TableSchema> schemas;
+    for (const auto& [file, schema] : All())
+        schemas << schema;
+    db::ServerSchema::Create(connection, schemas);
 }
 
 } // namespace data

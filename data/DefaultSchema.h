@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace db {
+class ServerConnection;
+}
+
 namespace data {
 
 // The layout of the four table files as this program creates them.
@@ -18,6 +22,9 @@ public:
     static QList<std::pair<QString, db::TableSchema>> All();
     // Creates the four empty table files in a folder; refuses to overwrite any of them.
     static void CreateAll(const QString& folder);
+    // Creates the four empty tables on a PostgreSQL server in one transaction; refuses, making
+    // none, when any of them is there already.
+    static void CreateAllOnServer(db::ServerConnection& connection);
 };
 
 } // namespace data

@@ -4,6 +4,7 @@
 #include "data/Scan.h"
 #include "data/StudentLookup.h"
 #include "data/Variants.h"
+#include "db/WriteTransaction.h"
 #include "vcl/TApplication.h"
 
 TForm4* Form4 = nullptr;
@@ -140,8 +141,12 @@ void TForm4::Button2Click(vcl::TObject* /*Sender*/) {
         vcl::ShowMessage(NoSuchStudent);
         return;
     }
+    // The rows of one confirm are stored all together or none: a fault part way leaves none of
+    // them, and the selection stays in the window for the same confirm to store it whole.
+    db::WriteTransaction write(*Table3);
     for (const std::int32_t course : SelectedCodes)
         if (course > 0)
             StoreSelectionRow(*Table3, *student, course);
+    write.Commit();
     Button1->Click();
 }

@@ -1,8 +1,11 @@
 #include "CreateCommand.h"
 
+#include "ServerUrl.h"
 #include "core/CommandLine.h"
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
+#include "db/Database.h"
+#include "db/ServerConnection.h"
 
 #include <QDir>
 
@@ -10,16 +13,25 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     core::CommandLine commandLine(QStringLiteral("tabletool create"), false);
     commandLine.parser.setApplicationDescription(
         QStringLiteral("Makes the four empty table files of the default layout (stdata.db,\n"
-                       "bdata.db, vahed.db, show.db) in a folder that exists. Nothing is\n"
+                       "bdata.db, vahed.db, show.db) in a folder that exists, or the four\n"
+                       "tables on a PostgreSQL server (a URL postgresql://...). Nothing is\n"
                        "written when one of them is there already."));
-    commandLine.parser.addPositionalArgument(QStringLiteral("DIR"),
-                                             QStringLiteral("The folder for the tables."));
+    commandLine.parser.addPositionalArgument(
+        QStringLiteral("DIR|URL"), QStringLiteral("The folder or the server's database."));
     if (const std::optional<int> answered = commandLine.Parse(args, out, err))
         return *answered;
     const QStringList folders = commandLine.parser.positionalArguments();
     if (folders.size() != 1)
-        return commandLine.Misuse(QStringLiteral("One folder expected."), err);
+        return commandLine.Misuse(QStringLiteral("One folder or database URL expected."), err);
 
+    if (IsServerUrl(folders[0])) {
+        db::Database::CheckServerUrl(folders[0]);
+        db::ServerConnection connection(folders[0]);
+        data::DefaultSchema::CreateAllOnServer(connection);
+        for (const auto& [file, schema] : data::DefaultSchema::All())
+            out << "created table " << schema.tableName << "\n";
+        return 0;
+    }
     const QDir dir(folders[0]);
     if (!dir.exists()) {
         err << "tabletool: the folder does not exist: " << folders[0] << "\n";

@@ -1,7 +1,9 @@
 #include "DumpCommand.h"
 
+#include "ServerUrl.h"
 #include "core/CommandLine.h"
 #include "data/Scan.h"
+#include "db/Database.h"
 #include "db/TTable.h"
 
 #include <QDir>
@@ -34,30 +36,47 @@ QString Shown(const db::Value& value) {
 int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     core::CommandLine commandLine(QStringLiteral("tabletool dump"), false);
     commandLine.parser.setApplicationDescription(QStringLiteral(
-        "Shows the rows of a table file, one line a row, its fields separated by tabs.\n"
+        "Shows the rows of a table file, or of a table on a PostgreSQL server (URL TABLE),\n"
+        "one line a row, its fields separated by tabs.\n"
         "A field without value shows as \\N; a backslash, tab, line feed or carriage return\n"
         "in a text as \\\\, \\t, \\n or \\r."));
     const QCommandLineOption headerOption(QStringLiteral("header"),
                                           QStringLiteral("Starts with a line of field names."));
     commandLine.parser.addOption(headerOption);
-    commandLine.parser.addPositionalArgument(QStringLiteral("FILE"),
-                                             QStringLiteral("The table file."));
+    commandLine.parser.addPositionalArgument(
+        QStringLiteral("FILE|URL TABLE"),
+        QStringLiteral("The table file, or the server's database and a table (stdata)."));
     if (const std::optional<int> answered = commandLine.Parse(args, out, err))
         return *answered;
     const bool header = commandLine.parser.isSet(headerOption);
-    const QStringList files = commandLine.parser.positionalArguments();
-    if (files.size() != 1)
-        return commandLine.Misuse(QStringLiteral("One table file expected."), err);
-    // The engine finds table files by bare name in the working folder, as the program does.
-    const QFileInfo file(files[0]);
+    const QStringList places = commandLine.parser.positionalArguments();
+    const bool server = !places.isEmpty() && IsServerUrl(places[0]);
+    if (places.size() != (server ? 2 : 1))
+        return commandLine.Misuse(server ? QStringLiteral("A database URL and a table expected.")
+                                         : QStringLiteral("One table file expected."),
+                                  err);
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(file.absolutePath());
     struct Restore {
         QString folder;
-        ~Restore() { QDir::setCurrent(folder); }
+        ~Restore() {
+            db::Database::UseFiles();
+            QDir::setCurrent(folder);
+        }
     } restore{previous};
+    QString tableName;
+    if (server) {
+        db::Database::UseServer(places[0]);
+        tableName = places[1].endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
+                        ? places[1]
+                        : places[1] + QStringLiteral(".db");
+    } else {
+        // The engine finds table files by bare name in the working folder, as the program does.
+        const QFileInfo file(places[0]);
+        QDir::setCurrent(file.absolutePath());
+        tableName = file.fileName();
+    }
 
-    db::TTable table(QStringLiteral("Table1"), file.fileName());
+    db::TTable table(QStringLiteral("Table1"), tableName);
     table.Open();
     if (header) {
         QStringList names;

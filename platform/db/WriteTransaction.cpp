@@ -13,8 +13,12 @@ WriteTransaction::WriteTransaction(TTable& table) {
 }
 
 WriteTransaction::~WriteTransaction() {
-    if (storage_)
-        storage_->RollbackWrite();
+    Rollback();
+}
+
+void WriteTransaction::Rollback() noexcept {
+    if (const std::shared_ptr<TableStorage> storage = std::move(storage_))
+        storage->RollbackWrite();
 }
 
 void WriteTransaction::Commit() {

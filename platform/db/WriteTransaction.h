@@ -20,6 +20,8 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     void Commit();
+    // Ends the write now, dropping its rows, as the end of the guard would.
+    void Rollback() noexcept;
 
 private:
     std::shared_ptr<TableStorage> storage_;

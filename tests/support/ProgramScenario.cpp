@@ -8,7 +8,8 @@
 
 namespace testsupport {
 
-int RunProgramScenario(vcl::DialogService* dialogs, const std::function<void()>& scenario) {
+int RunProgramScenario(vcl::DialogService* dialogs, const std::function<void()>& scenario,
+                       const QString& database) {
     // Owned here, so that it cannot fire in a later run when start-up fails before its loop.
     QTimer timer;
     timer.setSingleShot(true);
@@ -19,7 +20,9 @@ int RunProgramScenario(vcl::DialogService* dialogs, const std::function<void()>&
             QTest::mouseClick(Form1->Button4, Qt::LeftButton);
     });
     timer.start(0);
-    return RunProject1({.dialogs = dialogs, .exeName = QStringLiteral("/opt/unit/Project1")});
+    return RunProject1({.dialogs = dialogs,
+                        .exeName = QStringLiteral("/opt/unit/Project1"),
+                        .database = database});
 }
 
 } // namespace testsupport

@@ -2,7 +2,6 @@
 
 #include "data/DefaultSchema.h"
 #include "db/ServerConnection.h"
-#include "db/ServerSchema.h"
 #include "db/ServerTable.h"
 
 #include <QFile>
@@ -153,10 +152,7 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
-    QList<db::TableSchema> schemas;
-    for (const auto& [file, schema] : data::DefaultSchema::All())
-        schemas << schema;
-    db::ServerSchema::Create(connection, schemas);
+    data::DefaultSchema::CreateAllOnServer(connection);
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {

@@ -96,7 +96,7 @@ TEST(TableTool, BadArgumentsAndBadFilesExitNonZeroWithAClearMessage) {
          u"tabletool dump: Unknown option 'x'."},
         {{QStringLiteral("create"), QStringLiteral("a"), QStringLiteral("b")},
          2,
-         u"tabletool create: One folder expected."},
+         u"tabletool create: One folder or database URL expected."},
         {{QStringLiteral("dump"), folder.File(QStringLiteral("missing.db"))}, 1, u"does not exist"},
         {{QStringLiteral("create"), folder.File(QStringLiteral("nofolder"))}, 1, u"does not exist"},
     };
