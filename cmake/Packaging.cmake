@@ -1,5 +1,6 @@
-# Installation beyond the programs themselves (the menu entry, its icon, the launcher that gives
-# each user a data folder, the user guide) and the Debian package.
+# Installation (the program off the PATH in libexec, the launcher that gives each user a data
+# folder, the menu entry, its icon, the AppStream metadata, the manual pages, the user guide, the
+# licence and the changelog) and the Debian package.
 #
 # The program finds its report project through the folder compiled into it (UNITSEL_REPORT_DIR),
 # so a build meant for installing names the installed data folder at configure time:
@@ -12,16 +13,71 @@
 # A package whose program would look for the report project anywhere else is refused.
 
 set(UNITSEL_DATA_FOLDER "${CMAKE_INSTALL_DATADIR}/unitselection")
+set(UNITSEL_DOC_FOLDER "${CMAKE_INSTALL_DATADIR}/doc/unitselection")
+# The program is started by its launcher, never by name, so it stays off everyone's PATH; only
+# the launcher unitselection and tabletool are there.
+set(UNITSEL_PROGRAM_FOLDER "${CMAKE_INSTALL_LIBEXECDIR}/unitselection")
 
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/share/unitselection DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(UNITSEL_PACKAGE_MAINTAINER "Unit selection maintainers <maintainers@unitselection.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+# What software centres list the program under and link to. The project has no web site of its
+# own yet: an office that publishes the program sets its own.
+set(UNITSEL_HOMEPAGE "https://unitselection.example.org/" CACHE STRING
+    "Web address of the program, ending in /; its screenshots are under screenshots/")
+set(UNITSEL_APPSTREAM_ID "org.example.unitselection" CACHE STRING
+    "AppStream component id: the web address's domain reversed, then the program's name")
+
+install(TARGETS Project1 RUNTIME DESTINATION ${UNITSEL_PROGRAM_FOLDER})
+
+# The launcher finds the program relative to itself, so that an unpacked package runs in place.
+file(RELATIVE_PATH UNITSEL_PROGRAM_FROM_LAUNCHER /${CMAKE_INSTALL_BINDIR}
+     /${UNITSEL_PROGRAM_FOLDER})
+configure_file(${PROJECT_SOURCE_DIR}/share/unitselection.in ${CMAKE_BINARY_DIR}/share/unitselection
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/share/unitselection DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 install(FILES ${PROJECT_SOURCE_DIR}/share/unitselection.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/share/icons/unitselection.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/guide-fa.md ${PROJECT_SOURCE_DIR}/docs/legacy-import.md
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/unitselection)
+configure_file(${PROJECT_SOURCE_DIR}/share/unitselection.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/share/${UNITSEL_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/share/${UNITSEL_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages and the Debian changelog, compressed as Debian wants them: gzip -9, no name or
+# time stamp inside, so that two builds give the same bytes.
+find_program(UNITSEL_GZIP gzip REQUIRED)
+set(compressed_files)
+function(unitsel_gzip source target)
+    get_filename_component(folder ${target} DIRECTORY)
+    string(REGEX REPLACE "\\.gz$" "" uncompressed ${target})
+    add_custom_command(
+        OUTPUT ${target}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${uncompressed}
+        COMMAND ${UNITSEL_GZIP} -9nf ${uncompressed}
+        DEPENDS ${source}
+        VERBATIM)
+    set(compressed_files ${compressed_files} ${target} PARENT_SCOPE)
+endfunction()
+foreach(page unitselection.1 Project1.1 tabletool.1)
+    unitsel_gzip(${PROJECT_SOURCE_DIR}/share/man/${page} ${CMAKE_BINARY_DIR}/share/man/${page}.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/share/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+unitsel_gzip(${PROJECT_SOURCE_DIR}/share/debian/changelog
+             ${CMAKE_BINARY_DIR}/share/debian/changelog.Debian.gz)
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
+
+install(FILES ${CMAKE_BINARY_DIR}/share/debian/changelog.Debian.gz
+              ${PROJECT_SOURCE_DIR}/share/debian/copyright
+              ${PROJECT_SOURCE_DIR}/docs/guide-fa.md ${PROJECT_SOURCE_DIR}/docs/legacy-import.md
+        DESTINATION ${UNITSEL_DOC_FOLDER})
+install(FILES ${PROJECT_SOURCE_DIR}/share/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME unitselection)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/unitselection FILES_MATCHING PATTERN "*.png")
+        DESTINATION ${UNITSEL_DOC_FOLDER} FILES_MATCHING PATTERN "*.png")
 
 # An install whose program looks elsewhere for rav1.rav still works from the build tree's copy
 # while that exists; say so rather than fail, since a developer may install on purpose.
@@ -33,9 +89,6 @@ install(CODE "
                         \"-DUNITSEL_REPORT_DIR=\${installed_report_dir} for an installation.\")
     endif()
 ")
-
-set(UNITSEL_PACKAGE_MAINTAINER "Unit selection maintainers <maintainers@unitselection.invalid>"
-    CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME unitselection)
@@ -58,6 +111,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNITSEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${UNITSEL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt 6 and SQLite libraries come from the programs' own links; the fonts that carry the
 # Persian captions are read at run time, so they are named here.

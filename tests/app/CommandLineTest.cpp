@@ -45,13 +45,14 @@ protected:
     CommandLine() {
         QFile::setPermissions(folder.Path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The launcher as installed: beside the program and tabletool.
+        // The launcher as installed: beside tabletool, the program in its own folder.
         const QDir bin(folder.File(QStringLiteral("bin")));
-        QDir().mkpath(bin.path());
-        EXPECT_TRUE(QFile::copy(UNITSEL_SOURCE_DIR "/share/unitselection",
+        const QDir programs(bin.filePath(QStringLiteral(UNITSEL_PROGRAM_FROM_LAUNCHER)));
+        QDir().mkpath(programs.path());
+        EXPECT_TRUE(QFile::copy(QStringLiteral(UNITSEL_LAUNCHER),
                                 bin.filePath(QStringLiteral("unitselection"))));
         EXPECT_TRUE(QFile::link(QStringLiteral(UNITSEL_PROJECT1),
-                                bin.filePath(QStringLiteral("Project1"))));
+                                programs.filePath(QStringLiteral("Project1"))));
         EXPECT_TRUE(QFile::link(QStringLiteral(UNITSEL_TABLETOOL),
                                 bin.filePath(QStringLiteral("tabletool"))));
         launcher = bin.filePath(QStringLiteral("unitselection"));

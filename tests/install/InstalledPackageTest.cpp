@@ -1,6 +1,7 @@
 // What the Debian package holds and declares, looked at in the unpacked tree and in the package.
 #include "install/InstalledTree.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -18,13 +19,19 @@ TEST(InstalledPackage, HoldsTheProgramsTheLauncherTheMenuEntryTheIconAndTheRepor
         const char* path;
         bool program;
     } files[] = {
-        {"usr/bin/Project1", true},
+        {"usr/libexec/unitselection/Project1", true},
         {"usr/bin/tabletool", true},
         {"usr/bin/unitselection", true},
         {"usr/share/applications/unitselection.desktop", false},
         {"usr/share/icons/hicolor/scalable/apps/unitselection.svg", false},
         {"usr/share/unitselection/rav1.rav", false},
         {"usr/share/doc/unitselection/guide-fa.md", false},
+        {"usr/share/doc/unitselection/copyright", false},
+        {"usr/share/doc/unitselection/changelog.Debian.gz", false},
+        {"usr/share/man/man1/unitselection.1.gz", false},
+        {"usr/share/man/man1/Project1.1.gz", false},
+        {"usr/share/man/man1/tabletool.1.gz", false},
+        {"usr/share/metainfo/org.example.unitselection.metainfo.xml", false},
     };
     for (const auto& f : files) {
         const QFileInfo info(InstalledTree::Path(f.path));
@@ -34,6 +41,9 @@ TEST(InstalledPackage, HoldsTheProgramsTheLauncherTheMenuEntryTheIconAndTheRepor
     EXPECT_TRUE(InstalledTree::Read(
                     InstalledTree::Path("usr/share/icons/hicolor/scalable/apps/unitselection.svg"))
                     .contains("<svg"));
+    // Everyone's PATH gets the launcher and the tool, not a program called "Project1".
+    EXPECT_EQ(QDir(InstalledTree::Path("usr/bin")).entryList(QDir::Files | QDir::System),
+              (QStringList{"tabletool", "unitselection"}));
 }
 
 TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
@@ -57,6 +67,7 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
     EXPECT_TRUE(HasPersianLetters(entry.value("Comment[fa]")));
     EXPECT_FALSE(entry.value("Name").isEmpty());
     EXPECT_TRUE(QFileInfo(InstalledTree::Path("usr/bin/" + entry.value("Exec"))).isExecutable());
+    EXPECT_EQ(entry.value("Categories"), "Office;Education;");
 
     // The desktop's own checker, where it is installed (desktop-file-utils).
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
@@ -65,14 +76,18 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
             validator, {InstalledTree::Path("usr/share/applications/unitselection.desktop")},
             QProcessEnvironment::systemEnvironment());
         EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
-        EXPECT_EQ(check.output, QString()) << check.output.toStdString();
+        // A hint is not a fault: it says that two main categories put the entry in two menus,
+        // which the office's Office and Education menus are meant to do.
+        for (const QString& line : check.output.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.contains(u": hint: ")) << line.toStdString();
     }
 }
 
 TEST(InstalledPackage, TheReportProjectIsWhereTheInstalledProgramLooksForIt) {
     // The program holds its report folder as a text compiled in; the package must put rav1.rav
     // in that folder.
-    const QByteArray program = InstalledTree::Read(InstalledTree::Path("usr/bin/Project1"));
+    const QByteArray program =
+        InstalledTree::Read(InstalledTree::Path("usr/libexec/unitselection/Project1"));
     const QByteArray folder("/usr/share/unitselection");
     EXPECT_TRUE(program.contains(QByteArray(1, '\0') + folder + QByteArray(1, '\0')))
         << "Project1 does not have " << folder.constData() << " compiled in";
