@@ -8,12 +8,19 @@
 #include "selection/Unit4.h"
 #include "vcl/TApplication.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+
 int RunProject1(const StartupOptions& options) {
     // Made before the application, so that it goes after every window and table component.
     struct StorageChoice {
         ~StorageChoice() { db::Database::UseFiles(); }
     } storageChoice;
     vcl::TApplication application;
+    // Docks and task switchers match the windows to the menu entry by the desktop file name and
+    // show its name; every window, boxes included, carries the entry's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("unitselection"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/unitselection/unitselection.svg")));
     if (options.dialogs != nullptr)
         application.UseDialogs(*options.dialogs);
     if (!options.exeName.isEmpty())

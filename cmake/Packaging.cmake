@@ -113,10 +113,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNITSEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${UNITSEL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Qt 6 and SQLite libraries come from the programs' own links; the fonts that carry the
-# Persian captions are read at run time, so they are named here.
+# The Qt 6 and SQLite libraries come from the programs' own links; the fonts of the captions and
+# Qt's SVG icon engine, which draws the windows' icon, are loaded at run time, so they are named
+# here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-freefarsi, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-freefarsi, fonts-dejavu-core, libqt6svg6")
 # Qt's own dialogs speak Persian with Qt's catalogue; without it they speak English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

@@ -6,7 +6,10 @@
 #include "selection/Unit4.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +106,26 @@ TEST_F(Windows, CaptionsFitTheirControlsInTheDesignedFonts) {
             }
         }),
         0);
+}
+
+TEST_F(Windows, CarryTheMenuEntrysIconAndDesktopFileNameForDocksAndTaskSwitchers) {
+    // The icon the menu entry names, drawn as the windows get it.
+    const QImage entryIcon =
+        QIcon(QStringLiteral(UNITSEL_SOURCE_DIR "/share/icons/unitselection.svg"))
+            .pixmap(48, 48)
+            .toImage();
+    ASSERT_FALSE(entryIcon.isNull()) << "Qt's SVG icon engine (libqt6svg6) is missing";
+    EXPECT_EQ(Start([&entryIcon] {
+                  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("unitselection"));
+                  for (vcl::TForm* form : TheFiveWindows())
+                      EXPECT_EQ(form->windowIcon().pixmap(48, 48).toImage(), entryIcon)
+                          << form->objectName().toStdString();
+                  // Boxes and dialogs have no icon of their own and show the application's.
+                  EXPECT_EQ(QApplication::windowIcon().pixmap(48, 48).toImage(), entryIcon);
+              }),
+              0);
+    EXPECT_TRUE(QFileInfo::exists(UNITSEL_SOURCE_DIR "/share/unitselection.desktop"))
+        << "the desktop file name names no menu entry";
 }
 
 // The columns that the text drawn in an edit field covers: from the first inked column to the last,
