@@ -4,6 +4,7 @@
 #include "db/ServerConnection.h"
 #include "db/ServerTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUrlQuery>
@@ -58,6 +59,19 @@ QString ReadFirstLine(const QString& path) {
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
+QString OnDatabase(QString url, const QString& database) {
+    url.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(database));
+    return url;
+}
+
+void RunPgServer(const QString& command, const QString& folder) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/pg-server"), {command, folder});
+    if (!p.waitForFinished(90000) || p.exitCode() != 0)
+        throw std::runtime_error("pg-server " + command.toStdString() + " failed");
+}
+
 } // namespace
 
 bool TestServer::Available() {
@@ -69,36 +83,62 @@ QString TestServer::Folder() {
 }
 
 QString TestServer::Url(const QString& database) {
-    QString url = ReadFirstLine(Folder() + QStringLiteral("/url"));
-    url.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(database));
-    return url;
+    return OnDatabase(ReadFirstLine(Folder() + QStringLiteral("/url")), database);
 }
 
 void TestServer::Control(const QString& command) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/pg-server"), {command, Folder()});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        throw std::runtime_error("pg-server " + command.toStdString() + " failed");
+    RunPgServer(command, Folder());
 }
 
-TestDatabase::TestDatabase() {
+OwnServer::OwnServer() {
+    static std::atomic<int> counter{0};
+    folder_ = QDir::temp().filePath(
+        QStringLiteral("unitselection-server-%1-%2").arg(::getpid()).arg(counter++));
+    Control(QStringLiteral("start"));
+}
+
+OwnServer::~OwnServer() {
+    try {
+        Control(QStringLiteral("stop"));
+    } catch (const std::exception&) {
+    }
+}
+
+QString OwnServer::Url(const QString& database) const {
+    return OnDatabase(ReadFirstLine(folder_ + QStringLiteral("/url")), database);
+}
+
+void OwnServer::Kill() const {
+    Control(QStringLiteral("kill"));
+}
+
+void OwnServer::Resume() const {
+    Control(QStringLiteral("resume"));
+}
+
+void OwnServer::Control(const QString& command) const {
+    RunPgServer(command, folder_);
+}
+
+TestDatabase::TestDatabase() : TestDatabase(TestServer::Url()) {}
+
+TestDatabase::TestDatabase(QString serverUrl) : serverUrl_(std::move(serverUrl)) {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("t%1_%2").arg(::getpid()).arg(counter++);
-    Run(TestServer::Url(), QStringLiteral("CREATE DATABASE \"%1\"").arg(name_), {});
+    Run(serverUrl_, QStringLiteral("CREATE DATABASE \"%1\"").arg(name_), {});
 }
 
 TestDatabase::~TestDatabase() {
     try {
-        Run(TestServer::Url(),
-            QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_), {});
+        Run(serverUrl_, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_),
+            {});
     } catch (const std::exception&) {
         // A server stopped by the test itself: the suite's server goes away at its end anyway.
     }
 }
 
 QString TestDatabase::Url(const QString& role) const {
-    QString url = TestServer::Url(name_);
+    QString url = OnDatabase(serverUrl_, name_);
     if (!role.isEmpty())
         url.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
     return url;

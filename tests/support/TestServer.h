@@ -23,10 +23,32 @@ public:
     static void Control(const QString& command);
 };
 
+// A server of its own for a test that stops it, in a folder of its own in the system's temporary
+// folder (which the server's own user can reach); stopped and removed at the end.
+class OwnServer {
+public:
+    OwnServer();
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    // The superuser's URL for a database on it.
+    QString Url(const QString& database = QStringLiteral("postgres")) const;
+    // Stops it at once, as a crash would (pg_ctl stop -m immediate), and starts it again.
+    void Kill() const;
+    void Resume() const;
+
+private:
+    void Control(const QString& command) const;
+    QString folder_;
+};
+
 // A database of its own on the suite's server, dropped at the end.
 class TestDatabase {
 public:
     TestDatabase();
+    // On another server than the suite's: a superuser URL of its database "postgres".
+    explicit TestDatabase(QString serverUrl);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -48,6 +70,7 @@ public:
     void CreateRole(const QString& role, const QString& rights) const;
 
 private:
+    QString serverUrl_;
     QString name_;
 };
 

@@ -1,0 +1,224 @@
+// The whole program on the server, in-process, driven window by window as the operator does:
+// registration, unit selection and the report, each checked against what the server holds; and
+// the server stopped in the middle of a confirm.
+
+#include "app/Unit1.h"
+#include "catalogue/Unit2.h"
+#include "catalogue/Unit3.h"
+#include "report/Unit5.h"
+#include "reports/PdfProbe.h"
+#include "reports/TRvOutputDialog.h"
+#include "selection/Unit4.h"
+#include "support/ProgramScenario.h"
+#include "support/TempFolder.h"
+#include "support/TestServer.h"
+#include "vcl/RecordingDialogService.h"
+
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using db::Value;
+using Rows = QList<QList<Value>>;
+using testsupport::TestDatabase;
+
+void Press(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// Persian goes in as key events that carry the character.
+void Type(QWidget* control, const QString& text) {
+    control->setFocus();
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void RegisterStudent(const QString& code, const QString& first, const QString& last) {
+    Press(Form1->Button1);
+    Type(Form2->Edit1, code);
+    Type(Form2->Edit2, first);
+    Type(Form2->Edit3, last);
+    Type(Form2->Edit4, QStringLiteral("1402"));
+    Type(Form2->Edit5, QStringLiteral("55"));
+    Press(Form2->Button2);
+}
+
+void RegisterCourse(const QString& code, const QString& name, const QString& units) {
+    Press(Form1->Button2);
+    Type(Form3->Edit1, code);
+    Type(Form3->Edit2, name);
+    Type(Form3->Edit3, units);
+    Press(Form3->Button2);
+}
+
+void ChooseCourses(const QString& last, const QString& first, const QStringList& courses) {
+    Press(Form1->Button3);
+    Type(Form4->ComboBox1, last);
+    Form4->ComboBox2->SetText(first);
+    for (const QString& course : courses) {
+        Form4->ComboBox3->SetText(course);
+        Press(Form4->SpeedButton1);
+    }
+}
+
+void ResetSelection() {
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
+    DuplicateFound = 0;
+}
+
+class ServerProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::TestServer::Available())
+            GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
+        ResetSelection();
+    }
+
+    testsupport::TempFolder folder_; // the working folder holds no table file at all
+    vcl::RecordingDialogService boxes_;
+};
+
+TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles) {
+    TestDatabase database;
+    database.CreateDefaultTables();
+    const QString pdf = folder_.File(QStringLiteral("report.pdf"));
+    boxes_.OnExec = [pdf](QDialog& dialog) {
+        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
+        if (options == nullptr)
+            return int(QDialog::Rejected);
+        options->SetDestination(reports::TReportDest::rdFile);
+        options->SetFileName(pdf);
+        return int(QDialog::Accepted);
+    };
+    QStringList lines;
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            RegisterStudent(QStringLiteral("8101"), QStringLiteral("علي"), QStringLiteral("رضايي"));
+            RegisterStudent(QStringLiteral("8102"), QStringLiteral("مريم"),
+                            QStringLiteral("رضايي"));
+            RegisterStudent(QStringLiteral("8101"), QStringLiteral("رضا"), QStringLiteral("کريمي"));
+            Press(Form2->Button1); // the refused one is given up
+            RegisterCourse(QStringLiteral("11"), QStringLiteral("رياضي 1"), QStringLiteral("8"));
+            RegisterCourse(QStringLiteral("12"), QStringLiteral("فيزيک 1"), QStringLiteral("12"));
+            RegisterCourse(QStringLiteral("13"), QStringLiteral("شيمي"), QStringLiteral("3"));
+
+            ChooseCourses(QStringLiteral("رضايي"), QStringLiteral("مريم"),
+                          {QStringLiteral("رياضي 1"), QStringLiteral("فيزيک 1"),
+                           QStringLiteral("شيمي")}); // the third: over the ceiling
+            lines = Form4->ListBox1->Items();
+            Press(Form4->Button2);
+            EXPECT_FALSE(Form4->isVisible());
+
+            Press(Form1->Button5);
+            Type(Form5->ComboBox1, QStringLiteral("رضايي"));
+            Form5->ComboBox2->SetText(QStringLiteral("مريم"));
+            Press(Form5->Button2);
+            EXPECT_FALSE(Form5->isVisible());
+        },
+        database.Url());
+    EXPECT_EQ(exit, 0);
+
+    EXPECT_EQ(boxes_.Texts(), (QStringList{QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است"),
+                                           QStringLiteral("بيشتر از حد نصاب است")}));
+    EXPECT_EQ(lines.size(), 2);
+    // What the server holds, read with plain SQL, in insertion order.
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code, fname, lname, entered, nidnumber FROM "
+                                            "stdata ORDER BY row_order")),
+              (Rows{{8101, QStringLiteral("علي"), QStringLiteral("رضايي"), 1402, 55},
+                    {8102, QStringLiteral("مريم"), QStringLiteral("رضايي"), 1402, 55}}));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code, name, vahed FROM bdata ORDER BY "
+                                            "row_order")),
+              (Rows{{11, QStringLiteral("رياضي 1"), 8},
+                    {12, QStringLiteral("فيزيک 1"), 12},
+                    {13, QStringLiteral("شيمي"), 3}}));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+              (Rows{{8102, 11}, {8102, 12}}));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code, lname, bname, bvahed FROM show ORDER BY "
+                                            "row_order")),
+              (Rows{{8102, QStringLiteral("رضايي"), QStringLiteral("رياضي 1"), 8},
+                    {8102, QStringLiteral("رضايي"), QStringLiteral("فيزيک 1"), 12}}));
+    const QString text = reportstest::PdfProbe::Text(pdf);
+    for (const QString& expected :
+         {QStringLiteral("مريم رضايي"), QStringLiteral("رياضي 1"), QStringLiteral("فيزيک 1")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
+}
+
+TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
+    TestDatabase database;
+    database.CreateDefaultTables();
+    database.Exec(QStringLiteral("DROP TABLE bdata"));
+    EXPECT_EQ(testsupport::RunProgramScenario(&boxes_, {}, database.Url()), 1);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(
+        u"The table does not exist on the database server.\nTable: bdata"))
+        << boxes_.Boxes()[0].text.toStdString();
+}
+
+TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNextConfirmStoresAll) {
+    // A server of its own, since this test stops it.
+    const testsupport::OwnServer server;
+    TestDatabase database(server.Url());
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    // Each selection row takes a while to store, so that the stop falls among them.
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    const auto stored = [&] {
+        return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
+    };
+
+    QStringList errors;
+    QStringList keptLines;
+    bool keptOpen = false;
+    Value afterStop;
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
+            ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
+            std::thread stop([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                server.Kill();
+            });
+            Press(Form4->Button2);
+            stop.join();
+            errors = boxes_.Texts();
+            std::printf("the operator saw: %s\n", errors.join(u'/').toUtf8().constData());
+            keptOpen = Form4->isVisible();
+            keptLines = Form4->ListBox1->Items();
+            server.Resume();
+            afterStop = stored();
+            // The same confirm, once the server is back.
+            Press(Form4->Button2);
+            EXPECT_FALSE(Form4->isVisible());
+        },
+        database.Url());
+    EXPECT_EQ(exit, 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"The database server cannot be reached."))
+        << errors[0].toStdString();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(keptLines.size(), 6);
+    EXPECT_EQ(afterStop, Value(0)); // nothing half stored
+    EXPECT_EQ(stored(), Value(6));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+              (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+} // namespace
