@@ -50,24 +50,29 @@ struct Written {
     bool mislabelled = false;
 };
 
-// Streams the rows of one old table into its new file in one transaction; a failure on the way
-// leaves no file.
+// Where the rows of a job go: a new table file, named after the table it holds.
+std::unique_ptr<db::BulkLoad> NewTable(const ImportJob& job, const db::ParadoxReader& reader) {
+    return std::make_unique<db::TableFileLoad>(
+        job.target, reader.Schema(QFileInfo(job.target).completeBaseName()));
+}
+
+// Streams the rows of one old table into its new table in one transaction; a failure on the way
+// leaves no new table.
 Written Load(const OpenTable& table, bool codePageNamed) {
     const db::ParadoxReader& reader = *table.reader;
-    db::TableFileLoad load(table.job.target,
-                           reader.Schema(QFileInfo(table.job.target).completeBaseName()));
+    const std::unique_ptr<db::BulkLoad> load = NewTable(table.job, reader);
     const bool watch1252 = !codePageNamed && reader.CodePage() == 1252;
     Written written;
     {
         ImportProgress progress(QFileInfo(table.job.source).fileName(), reader.RowCount());
         reader.ReadRows([&](const QList<db::Value>& row) {
-            load.Add(row);
+            load->Add(row);
             if (watch1252 && !written.mislabelled)
                 written.mislabelled = HoldsUndefined1252(row);
             progress.Row();
         });
     }
-    written.stored = load.Commit();
+    written.stored = load->Commit();
     return written;
 }
 
