@@ -100,11 +100,10 @@ QStringList Report(const OpenTable& table, const Written& written) {
 } // namespace
 
 int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const std::optional<ImportOptions> options = ImportOptions::Parse(args);
-    if (!options) {
-        err << ImportOptions::kUsage;
-        return 2;
-    }
+    const std::variant<ImportOptions, int> parsed = ImportOptions::Parse(args, out, err);
+    if (const int* answered = std::get_if<int>(&parsed))
+        return *answered;
+    const ImportOptions* options = &std::get<ImportOptions>(parsed);
     if (options->codePage > 0 && !db::ParadoxCodePage::IsKnown(options->codePage))
         throw Refusal(QStringLiteral("code page %1 is not known").arg(options->codePage));
 

@@ -1,24 +1,36 @@
 #include "ImportOptions.h"
 
+#include "core/CommandLine.h"
+
 #include <QCommandLineOption>
-#include <QCommandLineParser>
 
-const QString ImportOptions::kUsage =
-    QStringLiteral("usage: tabletool import [--codepage N] SRC DEST\n");
-
-std::optional<ImportOptions> ImportOptions::Parse(const QStringList& args) {
-    QCommandLineParser parser;
-    // Only the long form exists; "-codepage" would otherwise read as eight short options.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption codePage(QStringLiteral("codepage"),
-                                      QStringLiteral("The code page of the old texts."),
-                                      QStringLiteral("N"));
+std::variant<ImportOptions, int> ImportOptions::Parse(const QStringList& args, QTextStream& out,
+                                                      QTextStream& err) {
+    core::CommandLine commandLine(QStringLiteral("tabletool import"), false);
+    QCommandLineParser& parser = commandLine.parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes new table files of the old program's Paradox tables, without changing them:\n"
+        "every *.db table of a folder into a folder (made if missing), or one table into a\n"
+        "file or a folder. Nothing is overwritten, and a table that cannot be read stops the\n"
+        "import with no new file left."));
+    const QCommandLineOption codePage(
+        QStringLiteral("codepage"),
+        QStringLiteral("The code page of the old texts, for every table (default: each table's "
+                       "own, 437 when it names none)."),
+        QStringLiteral("N"));
     parser.addOption(codePage);
-    if (!parser.parse(QStringList{QStringLiteral("tabletool import")} + args))
-        return std::nullopt;
+    parser.addPositionalArgument(QStringLiteral("SRC"),
+                                 QStringLiteral("The old folder, or one old table."));
+    parser.addPositionalArgument(QStringLiteral("DEST"),
+                                 QStringLiteral("The new folder, or the new table file."));
+    if (const std::optional<int> answered = commandLine.Parse(args, out, err))
+        return *answered;
     const QStringList paths = parser.positionalArguments();
     if (paths.size() != 2)
-        return std::nullopt;
+        return commandLine.Misuse(
+            QStringLiteral("An old folder or table and a new one expected, %1 given.")
+                .arg(paths.size()),
+            err);
     ImportOptions options;
     options.source = paths[0];
     options.target = paths[1];
@@ -26,7 +38,9 @@ std::optional<ImportOptions> ImportOptions::Parse(const QStringList& args) {
         bool ok = false;
         options.codePage = parser.value(codePage).toInt(&ok);
         if (!ok || options.codePage <= 0)
-            return std::nullopt;
+            return commandLine.Misuse(
+                QStringLiteral("The code page is a number, not '%1'.").arg(parser.value(codePage)),
+                err);
     }
     return options;
 }

@@ -267,12 +267,18 @@ TEST(ImportCommand, BadArgumentsSayHowToCallIt) {
         int exitCode;
         const char16_t* says;
     } cases[] = {
-        {{}, 2, u"usage: tabletool import [--codepage N] SRC DEST"},
-        {{stdata}, 2, u"usage: tabletool import"},
-        {{stdata, out, out}, 2, u"usage: tabletool import"},
-        {{QStringLiteral("--codepage"), QStringLiteral("arabic"), stdata, out}, 2, u"usage"},
-        {{QStringLiteral("--codepage")}, 2, u"usage"},
-        {{QStringLiteral("--cp=1256"), stdata, out}, 2, u"usage"},
+        {{},
+         2,
+         u"tabletool import: An old folder or table and a new one expected, 0 given. "
+         u"Usage: tabletool import [options] SRC DEST\n"},
+        {{stdata}, 2, u"expected, 1 given. Usage: tabletool import"},
+        {{stdata, out, out}, 2, u"expected, 3 given. Usage: tabletool import"},
+        {{QStringLiteral("--codepage"), QStringLiteral("arabic"), stdata, out},
+         2,
+         u"The code page is a number, not 'arabic'. Usage"},
+        {{QStringLiteral("--codepage=0"), stdata, out}, 2, u"not '0'. Usage"},
+        {{QStringLiteral("--codepage")}, 2, u"Missing value after '--codepage'. Usage"},
+        {{QStringLiteral("--cp=1256"), stdata, out}, 2, u"Unknown option 'cp'. Usage"},
         {{QStringLiteral("--codepage=9999"), stdata, out}, 1, u"code page 9999 is not known"},
         {{folder.File(QStringLiteral("missing")), out}, 1, u"missing does not exist"},
         {{folder.File(QStringLiteral("nothing")), folder.File(QStringLiteral("new"))},
@@ -291,6 +297,13 @@ TEST(ImportCommand, BadArgumentsSayHowToCallIt) {
         EXPECT_TRUE(r.err.contains(QString::fromUtf16(c.says))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+    const TableTool::Result help =
+        TableTool::Run({QStringLiteral("import"), QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(u"Usage: tabletool import [options] SRC DEST\n"))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(u"--codepage <N>")) << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty());
 }
 
 } // namespace

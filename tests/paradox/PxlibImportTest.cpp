@@ -39,7 +39,7 @@ qint64 DayNumber(int y, int m, int d) {
 // of code page 1256; one fills a 20-byte field to the last byte.
 const QStringList kFirstNames = {
     u"علي"_qs,  u"مريم"_qs,     u"پرويز"_qs, u"ژاله"_qs,
-    u"كاظم"_qs, u"  فاطمه "_qs, u"چنگيز"_qs, u"ابوالفضل محمدعلي يك"_qs};
+    u"كاظم"_qs, u"  فاطمه "_qs, u"چنگيز"_qs, u"ابوالفضل محمدعلي يكم"_qs};
 const QStringList kLastNames = {u"محمدي"_qs, u"كريمي"_qs,      u"چگيني"_qs, u"گودرزي"_qs,
                                 u"کياني"_qs, u"احمدي نژاد"_qs, u"يزداني"_qs};
 const QStringList kCourses = {u"رياضي عمومي 1"_qs, u"فيزيک پايه"_qs,    u"برنامه سازي کامپيوتر"_qs,
