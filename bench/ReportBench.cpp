@@ -3,6 +3,7 @@
 
 #include "BenchTables.h"
 #include "db/TTable.h"
+#include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfOutput.h"
 #include "reports/ProjectReader.h"
@@ -25,8 +26,9 @@ void DefaultReportPdf(benchmark::State& state) {
     const reports::ReportData data = connection.Read();
     const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("report.pdf"));
     int pages = 0;
+    const reports::FontMeasure measure;
     for (auto _ : state) {
-        reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21));
+        reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21), measure);
         const auto document = engine.Run();
         reports::PdfOutput::Write(*document, pdf);
         pages = document->PageCount();

@@ -23,22 +23,34 @@ void ReportRows::Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& 
     report_.EmptyTable();
     const data::StudentLookup::Student student =
         data::StudentLookup::Resolve(students_, lastNames.Text(), firstNames.Text());
+    int appended = 0;
     for (const std::int32_t code : StudentCourseCodes(student.code)) {
         data::Scan(courses_, [&] {
             if (!data::VarEquals(courses_.FieldValue(u"code"), code))
                 return;
-            report_.Open();
-            report_.Append();
-            report_.SetFieldValue(u"code", student.code);
-            report_.SetFieldValue(u"fname", student.fname);
-            report_.SetFieldValue(u"lname", student.lname);
-            report_.SetFieldValue(u"nid", student.nidnumber);
-            report_.SetFieldValue(u"enter", student.entered);
             // The course's values pass on as stored; the report table's fields convert them.
-            report_.SetFieldValue(u"bname", courses_.FieldValue(u"name"));
-            report_.SetFieldValue(u"bvahed", courses_.FieldValue(u"vahed"));
-            report_.Post();
-            report_.Close();
+            AppendRow(student, courses_.FieldValue(u"name"), courses_.FieldValue(u"vahed"));
+            ++appended;
         });
     }
+    // A student who has no course still gets a sheet: one row without course, which the report
+    // shows as the student and a line saying that no course is chosen. A student is found when
+    // the first name matched, since confirm asks for one.
+    if (appended == 0 && !student.fname.isEmpty())
+        AppendRow(student, db::Value(), db::Value());
+}
+
+void ReportRows::AppendRow(const data::StudentLookup::Student& student, const db::Value& name,
+                           const db::Value& units) {
+    report_.Open();
+    report_.Append();
+    report_.SetFieldValue(u"code", student.code);
+    report_.SetFieldValue(u"fname", student.fname);
+    report_.SetFieldValue(u"lname", student.lname);
+    report_.SetFieldValue(u"nid", student.nidnumber);
+    report_.SetFieldValue(u"enter", student.entered);
+    report_.SetFieldValue(u"bname", name);
+    report_.SetFieldValue(u"bvahed", units);
+    report_.Post();
+    report_.Close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/StudentLookup.h"
 #include "db/TTable.h"
 
 #include <QList>
@@ -18,7 +19,8 @@ public:
 
     // Empties the report table, then appends one row for each course of the student that the two
     // name boxes name: in the order of the student's selection rows, and within one selection row
-    // in course-table order. A student that no row names gives the rows of student code 0.
+    // in course-table order; a student with no course gets one row without course name and
+    // units. A student that no row names gives the rows of student code 0, if any.
     // An error of the table layer ends the preparation where it stands.
     void Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& firstNames);
 
@@ -27,6 +29,9 @@ public:
     QList<std::int32_t> StudentCourseCodes(std::int32_t studentCode);
 
 private:
+    void AppendRow(const data::StudentLookup::Student& student, const db::Value& name,
+                   const db::Value& units);
+
     db::TTable& students_;
     db::TTable& courses_;
     db::TTable& selection_;

@@ -23,7 +23,6 @@ struct DrawOp {
     int font = 0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter; // physical, never mirrored
     Qt::LayoutDirection direction = Qt::LeftToRight;
-    bool wrap = false;
     bool hasPageCount = false;
     double penWidth = 0.0; // mm; 0 draws no outline
     QColor pen = Qt::black;

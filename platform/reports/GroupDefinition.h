@@ -13,6 +13,7 @@ struct GroupDefinition {
     QString column;
     Band header;
     Band footer;
+    Band empty;                // laid below the header when the group has no line
     bool newPage = false;      // each group starts on a fresh page
     bool repeatHeader = false; // the header is laid again at the top of a page the group runs on to
 };

@@ -38,9 +38,24 @@ int Compare(const db::Value& a, const db::Value& b) {
 
 } // namespace
 
-LayoutEngine::LayoutEngine(const ReportDefinition& report, const ReportData& data, QDate date)
-    : report_(report), data_(data), date_(date),
+LayoutEngine::LayoutEngine(const ReportDefinition& report, const ReportData& data, QDate date,
+                           const TextMeasure& measure)
+    : report_(report), data_(data), date_(date), measure_(measure),
       persian_(report.digits == ReportDefinition::Digits::Persian) {}
+
+Qt::LayoutDirection LayoutEngine::DirectionOf(const QString& text, Qt::LayoutDirection report) {
+    bool leftToRight = false;
+    bool rightToLeft = false;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        leftToRight = leftToRight || direction == QChar::DirL;
+        rightToLeft = rightToLeft || direction == QChar::DirR || direction == QChar::DirAL;
+    }
+    if (report == Qt::RightToLeft) {
+        return leftToRight && !rightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    }
+    return rightToLeft && !leftToRight ? Qt::RightToLeft : Qt::LeftToRight;
+}
 
 void LayoutEngine::CheckColumns(const ReportDefinition& report, const ReportData& data) {
     for (const QString& column : report.Columns()) {
@@ -102,7 +117,7 @@ std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
     }
     const int rowCount = static_cast<int>(order_.size());
     const int groupCount = static_cast<int>(report_.groups.size());
-    all_ = Span{0, rowCount, {}};
+    all_ = Span{0, rowCount, 0, {}};
     open_.assign(static_cast<std::size_t>(groupCount), Span{});
 
     doc_ = ReportDocument{};
@@ -111,6 +126,15 @@ std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
     doc_.landscape = report_.page.landscape;
     doc_.fonts = report_.fonts;
     doc_.persianDigits = persian_;
+    skipColumns_.clear();
+    for (const QString& column : report_.detail.skipEmpty) {
+        skipColumns_.push_back(Column(column));
+    }
+    for (int pos = 0; pos < rowCount; ++pos) {
+        all_.lines += IsLine(pos) ? 1 : 0;
+    }
+    columnHeaderDue_ = true;
+    lineNumber_ = 0;
 
     nextRow_ = rowCount > 0 ? 0 : -1;
     NewPage(-1, false);
@@ -136,16 +160,17 @@ std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
         for (int g = level; g < groupCount; ++g) {
             OpenGroup(g, pos);
         }
-        if ((pos == 0 || level < groupCount) && report_.columnHeader.present) {
-            EnsureRoom(report_.columnHeader.height + report_.detail.height, groupCount - 1, false);
-            Place(report_.columnHeader, {pos, groupCount - 1, 0});
-            pageFresh_ = false;
-        }
-        if (report_.detail.present) {
-            EnsureRoom(report_.detail.height, groupCount - 1, report_.columnHeader.present);
-            const int begin = groupCount > 0 ? open_.back().begin : 0;
-            Place(report_.detail, {pos, groupCount - 1, pos - begin + 1});
-            pageFresh_ = false;
+        if (IsLine(pos)) {
+            if (columnHeaderDue_ && report_.columnHeader.present) {
+                Lay(report_.columnHeader, {pos, groupCount - 1, 0}, report_.detail.height,
+                    groupCount - 1, false);
+            }
+            columnHeaderDue_ = false;
+            ++lineNumber_;
+            if (report_.detail.present) {
+                Lay(report_.detail, {pos, groupCount - 1, lineNumber_}, 0.0, groupCount - 1,
+                    report_.columnHeader.present);
+            }
         }
         lastRow_ = pos;
         if (progress && pos % 256 == 255 && !progress(pos + 1, rowCount, doc_.PageCount())) {
@@ -159,8 +184,7 @@ std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
     }
     nextRow_ = -1;
     if (report_.summary.present) {
-        EnsureRoom(report_.summary.height, -1, false);
-        Place(report_.summary, {lastRow_, -1, 0});
+        Lay(report_.summary, {lastRow_, -1, 0}, 0.0, -1, false);
     }
     FinishPage();
     if (progress && !progress(rowCount, rowCount, doc_.PageCount())) {
@@ -175,7 +199,16 @@ void LayoutEngine::OpenGroup(int level, int pos) {
     while (end < rowCount && SameKeys(pos, end, level)) {
         ++end;
     }
-    open_[static_cast<std::size_t>(level)] = Span{pos, end, {}};
+    Span span{pos, end, 0, {}};
+    for (int row = pos; row < end; ++row) {
+        span.lines += IsLine(row) ? 1 : 0;
+    }
+    open_[static_cast<std::size_t>(level)] = std::move(span);
+    const bool innermost = level == static_cast<int>(report_.groups.size()) - 1;
+    if (innermost) {
+        columnHeaderDue_ = true;
+        lineNumber_ = 0;
+    }
     const GroupDefinition& group = report_.groups[level];
     if (group.newPage && !pageFresh_) {
         NewPage(level - 1, false);
@@ -183,22 +216,33 @@ void LayoutEngine::OpenGroup(int level, int pos) {
     if (!group.header.present) {
         return;
     }
-    double keep = group.header.height;
-    if (level == static_cast<int>(report_.groups.size()) - 1) {
-        keep += report_.columnHeader.height + report_.detail.height;
+    double keep = 0.0;
+    if (open_[static_cast<std::size_t>(level)].lines == 0) {
+        keep = group.empty.height;
+    } else if (innermost) {
+        keep = report_.columnHeader.height + report_.detail.height;
     }
-    EnsureRoom(keep, level - 1, false);
-    Place(group.header, {pos, level, 0});
-    pageFresh_ = false;
+    Lay(group.header, {pos, level, 0}, keep, level - 1, false);
 }
 
 void LayoutEngine::CloseGroup(int level) {
     const GroupDefinition& group = report_.groups[level];
-    if (group.footer.present) {
-        EnsureRoom(group.footer.height, level, false);
-        Place(group.footer, {open_[static_cast<std::size_t>(level)].end - 1, level, 0});
-        pageFresh_ = false;
+    const Span& span = open_[static_cast<std::size_t>(level)];
+    if (group.empty.present && span.lines == 0) {
+        Lay(group.empty, {span.end - 1, level, 0}, 0.0, level, false);
     }
+    if (group.footer.present) {
+        Lay(group.footer, {span.end - 1, level, 0}, 0.0, level, false);
+    }
+}
+
+bool LayoutEngine::IsLine(int pos) const {
+    if (skipColumns_.empty()) {
+        return true;
+    }
+    const auto& row = data_.rows[static_cast<std::size_t>(order_[static_cast<std::size_t>(pos)])];
+    return std::any_of(skipColumns_.begin(), skipColumns_.end(),
+                       [&](int column) { return !row[static_cast<std::size_t>(column)].IsNull(); });
 }
 
 void LayoutEngine::NewPage(int repeatLevels, bool withColumnHeader) {
@@ -232,10 +276,20 @@ void LayoutEngine::FinishPage() {
     }
 }
 
-void LayoutEngine::EnsureRoom(double height, int repeatLevels, bool withColumnHeader) {
-    if (y_ + height > bodyBottom_ + kEpsilon && !pageFresh_) {
+void LayoutEngine::Lay(const Band& band, const Context& context, double keep, int repeatLevels,
+                       bool withColumnHeader) {
+    Arranged arranged = Arrange(band, context);
+    if (y_ + arranged.height + keep > bodyBottom_ + kEpsilon && !pageFresh_) {
         NewPage(repeatLevels, withColumnHeader);
+        arranged = Arrange(band, context); // the page number may have changed
     }
+    for (DrawOp& op : arranged.ops) {
+        op.rect.translate(0.0, y_);
+        op.line.translate(0.0, y_);
+        page_->push_back(std::move(op));
+    }
+    y_ += arranged.height;
+    pageFresh_ = false;
 }
 
 double LayoutEngine::PhysicalX(double x, double width) const {
@@ -246,20 +300,115 @@ double LayoutEngine::PhysicalX(double x, double width) const {
 }
 
 void LayoutEngine::Place(const Band& band, const Context& context) {
+    Arranged arranged = Arrange(band, context);
+    for (DrawOp& op : arranged.ops) {
+        op.rect.translate(0.0, y_);
+        op.line.translate(0.0, y_);
+        page_->push_back(std::move(op));
+    }
+    y_ += arranged.height;
+}
+
+int LayoutEngine::FontIndex(const FontSpec& font) {
+    const qsizetype found = doc_.fonts.indexOf(font);
+    if (found >= 0) {
+        return static_cast<int>(found);
+    }
+    doc_.fonts.append(font);
+    return static_cast<int>(doc_.fonts.size() - 1);
+}
+
+LayoutEngine::Arranged LayoutEngine::Arrange(const Band& band, const Context& context) {
     const bool rtl = report_.direction == Qt::RightToLeft;
-    for (const ReportItem& item : band.items) {
+    struct Fitted {
+        QString text;
+        bool pageCount = false;
+        int font = 0;
+        QStringList lines;
+        double lineHeight = 0.0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+    };
+    // First every text's lines, and how far each grows its box.
+    std::vector<Fitted> fitted(static_cast<std::size_t>(band.items.size()));
+    std::vector<std::pair<double, double>> growth; // a box's bottom, how much it grows
+    for (qsizetype i = 0; i < band.items.size(); ++i) {
+        const ReportItem& item = band.items[i];
+        if (item.kind != ReportItem::Kind::Text) {
+            continue;
+        }
+        Fitted& fit = fitted[static_cast<std::size_t>(i)];
+        fit.text = Resolve(item.content, context, fit.pageCount);
+        fit.direction = DirectionOf(fit.text, report_.direction);
+        fit.font = item.font;
+        const bool cell = item.fill.isValid() || item.borderWidth > 0.0;
+        const double width = item.rect.width() - (cell ? 2.0 * kCellPadding : 0.0);
+        QString measured = fit.text;
+        if (fit.pageCount) {
+            // The count is known only when painting: room for four digits.
+            measured.replace(DrawOp::kPageCount, ValueText::Number(std::int64_t{8888}, persian_));
+        }
+        fit.lines = measure_.Lines(doc_.fonts[fit.font], measured, width, fit.direction);
+        if (fit.lines.size() > 1 && item.shrinkTo > 0.0 &&
+            item.shrinkTo < doc_.fonts[fit.font].size) {
+            FontSpec smaller = doc_.fonts[fit.font];
+            while (fit.lines.size() > 1 && smaller.size > item.shrinkTo) {
+                smaller.size = std::max(item.shrinkTo, smaller.size - 0.25);
+                fit.lines = measure_.Lines(smaller, measured, width, fit.direction);
+            }
+            fit.font = FontIndex(smaller);
+        }
+        if (fit.lines.size() == 1) {
+            fit.lines = QStringList{fit.text};
+        } else if (fit.pageCount) {
+            for (QString& line : fit.lines) {
+                line.replace(ValueText::Number(std::int64_t{8888}, persian_), DrawOp::kPageCount);
+            }
+        }
+        fit.lineHeight = measure_.LineHeight(doc_.fonts[fit.font]);
+        const double needed = fit.lines.size() > 1 ? fit.lineHeight * fit.lines.size() : 0.0;
+        if (needed > item.rect.height() + kEpsilon) {
+            growth.emplace_back(item.rect.bottom(), needed - item.rect.height());
+        }
+    }
+    // Growing a box moves down everything below its bottom; the boxes beside it, and those
+    // holding it, stretch with it. Boxes ending at one height grow together, by the most any of
+    // them needs.
+    std::sort(growth.begin(), growth.end());
+    std::vector<std::pair<double, double>> steps;
+    for (const auto& [bottom, grow] : growth) {
+        if (!steps.empty() && std::abs(steps.back().first - bottom) < kEpsilon) {
+            steps.back().second = std::max(steps.back().second, grow);
+        } else {
+            steps.emplace_back(bottom, grow);
+        }
+    }
+    const auto grown = [&](double y) {
+        double offset = 0.0;
+        for (const auto& [bottom, grow] : steps) {
+            if (bottom <= y + kEpsilon) {
+                offset += grow;
+            }
+        }
+        return y + offset;
+    };
+
+    Arranged arranged;
+    arranged.height = grown(band.height);
+    for (qsizetype i = 0; i < band.items.size(); ++i) {
+        const ReportItem& item = band.items[i];
         if (item.kind == ReportItem::Kind::Line) {
             DrawOp op;
             op.kind = DrawOp::Kind::Line;
-            op.line = QLineF(PhysicalX(item.line.x1(), 0.0), y_ + item.line.y1(),
-                             PhysicalX(item.line.x2(), 0.0), y_ + item.line.y2());
+            op.line = QLineF(PhysicalX(item.line.x1(), 0.0), grown(item.line.y1()),
+                             PhysicalX(item.line.x2(), 0.0), grown(item.line.y2()));
             op.penWidth = item.borderWidth;
             op.pen = item.borderColor;
-            page_->push_back(std::move(op));
+            arranged.ops.push_back(std::move(op));
             continue;
         }
-        const QRectF rect(PhysicalX(item.rect.x(), item.rect.width()), y_ + item.rect.y(),
-                          item.rect.width(), item.rect.height());
+        const double top = grown(item.rect.top());
+        const QRectF rect(PhysicalX(item.rect.x(), item.rect.width()), top, item.rect.width(),
+                          grown(item.rect.bottom()) - top);
         const bool cell = item.fill.isValid() || item.borderWidth > 0.0;
         if (cell) {
             DrawOp box;
@@ -268,18 +417,13 @@ void LayoutEngine::Place(const Band& band, const Context& context) {
             box.penWidth = item.borderWidth;
             box.pen = item.borderColor;
             box.fill = item.fill;
-            page_->push_back(std::move(box));
+            arranged.ops.push_back(std::move(box));
         }
         if (item.kind == ReportItem::Kind::Box) {
             continue;
         }
-        DrawOp op;
-        op.kind = DrawOp::Kind::Text;
-        op.rect = cell ? rect.adjusted(kCellPadding, 0.0, -kCellPadding, 0.0) : rect;
-        op.text = Resolve(item.content, context, op.hasPageCount);
-        op.font = item.font;
-        op.direction = report_.direction;
-        op.wrap = item.wrap;
+        const Fitted& fit = fitted[static_cast<std::size_t>(i)];
+        const QRectF area = cell ? rect.adjusted(kCellPadding, 0.0, -kCellPadding, 0.0) : rect;
         Qt::Alignment horizontal = Qt::AlignHCenter;
         if (item.align != ReportItem::Align::Center) {
             const bool toLeft = (item.align == ReportItem::Align::Start) != rtl;
@@ -289,10 +433,37 @@ void LayoutEngine::Place(const Band& band, const Context& context) {
                                        : item.valign == ReportItem::VAlign::Bottom
                                            ? Qt::AlignBottom
                                            : Qt::AlignVCenter;
-        op.alignment = horizontal | vertical;
-        page_->push_back(std::move(op));
+        DrawOp op;
+        op.kind = DrawOp::Kind::Text;
+        op.font = fit.font;
+        op.direction = fit.direction;
+        if (fit.lines.size() == 1) {
+            op.rect = area;
+            op.text = fit.text;
+            op.hasPageCount = fit.pageCount;
+            op.alignment = horizontal | vertical;
+            arranged.ops.push_back(std::move(op));
+            continue;
+        }
+        // One operation a line, so that every device draws the same lines.
+        const double block = fit.lineHeight * fit.lines.size();
+        double y = area.top();
+        if (vertical == Qt::AlignVCenter) {
+            y = area.center().y() - block / 2.0;
+        } else if (vertical == Qt::AlignBottom) {
+            y = area.bottom() - block;
+        }
+        for (const QString& line : fit.lines) {
+            DrawOp part = op;
+            part.rect = QRectF(area.left(), y, area.width(), fit.lineHeight);
+            part.text = line;
+            part.hasPageCount = line.contains(DrawOp::kPageCount);
+            part.alignment = horizontal | Qt::AlignVCenter;
+            arranged.ops.push_back(std::move(part));
+            y += fit.lineHeight;
+        }
     }
-    y_ += band.height;
+    return arranged;
 }
 
 LayoutEngine::Span& LayoutEngine::ScopeSpan(const QString& scope, int defaultLevel) {
@@ -377,7 +548,7 @@ QString LayoutEngine::Resolve(const QList<ContentPart>& content, const Context& 
             break;
         case ContentPart::Kind::Count: {
             const Span& span = ScopeSpan(part.scope, context.scope);
-            text += ValueText::Number(std::int64_t{span.end - span.begin}, persian_);
+            text += ValueText::Number(std::int64_t{span.lines}, persian_);
             break;
         }
         case ContentPart::Kind::Row:

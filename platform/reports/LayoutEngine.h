@@ -3,6 +3,7 @@
 #include "reports/ReportData.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
+#include "reports/TextMeasure.h"
 
 #include <QDate>
 #include <QHash>
@@ -16,7 +17,9 @@ namespace reports {
 // Lays a report's rows out into pages of drawing operations, once per run. Bands are laid whole:
 // one that does not fit above the page footer starts a new page; a group header is kept with the
 // first line below it; headers marked to repeat are laid again at the top of a continued page,
-// and the column header too while detail lines continue.
+// and the column header too while detail lines continue. No character is ever left out: a text
+// too long for its box breaks into lines (after shrinking to its floor, where the item has one),
+// and the band grows to hold them: what lies below the text moves down, what holds it stretches.
 class LayoutEngine {
 public:
     // Told now and then how far the layout has got; answering false stops it.
@@ -24,9 +27,14 @@ public:
 
     // The engine reads the report and the data where they lie, without copying the rows, so both
     // must outlive it: temporaries are refused.
-    LayoutEngine(const ReportDefinition& report, const ReportData& data, QDate date);
-    LayoutEngine(ReportDefinition&&, const ReportData&, QDate) = delete;
-    LayoutEngine(const ReportDefinition&, ReportData&&, QDate) = delete;
+    LayoutEngine(const ReportDefinition& report, const ReportData& data, QDate date,
+                 const TextMeasure& measure);
+    LayoutEngine(ReportDefinition&&, const ReportData&, QDate, const TextMeasure&) = delete;
+    LayoutEngine(const ReportDefinition&, ReportData&&, QDate, const TextMeasure&) = delete;
+
+    // The reading order of a text: the report's, unless every letter of the text reads the other
+    // way (a Latin course name in a Persian report keeps its brackets where they belong).
+    static Qt::LayoutDirection DirectionOf(const QString& text, Qt::LayoutDirection report);
 
     // Raises core::Exception for the first column the report reads that the data lacks.
     static void CheckColumns(const ReportDefinition& report, const ReportData& data);
@@ -43,7 +51,13 @@ private:
     struct Span {
         int begin = 0;
         int end = 0;
+        int lines = 0; // rows that make a detail line
         QHash<int, Total> totals;
+    };
+    // A band arranged for one place: its height once grown, and what it draws, y from its top.
+    struct Arranged {
+        double height = 0.0;
+        std::vector<DrawOp> ops;
     };
     struct Context {
         int row = -1;   // position in order_ whose fields the band shows; -1: none
@@ -56,10 +70,16 @@ private:
     bool SameKeys(int a, int b, int level) const;
     void OpenGroup(int level, int pos);
     void CloseGroup(int level);
+    bool IsLine(int pos) const;
     void NewPage(int repeatLevels, bool withColumnHeader);
     void FinishPage();
-    void EnsureRoom(double height, int repeatLevels, bool withColumnHeader);
+    // Lays a band where the page goes on, or on a new page when it (with the room to keep below
+    // it) does not fit.
+    void Lay(const Band& band, const Context& context, double keep, int repeatLevels,
+             bool withColumnHeader);
     void Place(const Band& band, const Context& context);
+    Arranged Arrange(const Band& band, const Context& context);
+    int FontIndex(const FontSpec& font);
     QString Resolve(const QList<ContentPart>& content, const Context& context, bool& pageCount);
     Span& ScopeSpan(const QString& scope, int defaultLevel);
     const Total& TotalOf(Span& span, int column);
@@ -69,6 +89,10 @@ private:
     const ReportDefinition& report_;
     const ReportData& data_;
     QDate date_;
+    const TextMeasure& measure_;
+    std::vector<int> skipColumns_;
+    bool columnHeaderDue_ = false;
+    int lineNumber_ = 0;
     bool persian_;
     std::vector<int> order_;
     std::vector<int> groupColumns_;

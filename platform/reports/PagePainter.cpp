@@ -1,5 +1,6 @@
 #include "reports/PagePainter.h"
 
+#include "reports/FontMeasure.h"
 #include "reports/ValueText.h"
 
 #include <QFontMetricsF>
@@ -12,8 +13,6 @@ namespace reports {
 
 namespace {
 
-constexpr double kMmPerPoint = 25.4 / 72.0;
-
 QRectF Scaled(const QRectF& mm) {
     const double k = PagePainter::kReferenceDotsPerMm;
     return {mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k};
@@ -25,16 +24,7 @@ PagePainter::PagePainter(const ReportDocument& document)
     : document_(document),
       pageCount_(ValueText::Number(std::int64_t{document.PageCount()}, document.persianDigits)) {
     for (const FontSpec& wanted : document.fonts) {
-        QFont font;
-        font.setFamilies(wanted.families);
-        font.setPixelSize(
-            static_cast<int>(std::lround(wanted.size * kMmPerPoint * kReferenceDotsPerMm)));
-        font.setBold(wanted.bold);
-        font.setItalic(wanted.italic);
-        // Unhinted outlines scale to every device alike.
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setKerning(true);
-        fonts_.append(font);
+        fonts_.append(FontMeasure::Font(wanted));
     }
 }
 
@@ -118,37 +108,24 @@ void PagePainter::DrawText(QPainter& painter, const DrawOp& op, const QString& t
     if (text.isEmpty()) {
         return;
     }
+    // The layout has broken every text into lines that fit their boxes: each is drawn whole.
     const QRectF rect = Scaled(op.rect);
-    if (!op.wrap) {
-        const ShapedLine& shaped = Shape(op.font, text, op.direction);
-        if (shaped.width <= rect.width()) {
-            double x = rect.left();
-            if (op.alignment & Qt::AlignRight) {
-                x = rect.right() - shaped.width;
-            } else if (op.alignment & Qt::AlignHCenter) {
-                x = rect.center().x() - shaped.width / 2.0;
-            }
-            double y = rect.center().y() - shaped.height / 2.0;
-            if (op.alignment & Qt::AlignTop) {
-                y = rect.top();
-            } else if (op.alignment & Qt::AlignBottom) {
-                y = rect.bottom() - shaped.height;
-            }
-            for (const QGlyphRun& run : shaped.runs) {
-                painter.drawGlyphRun(QPointF(x - shaped.left, y), run);
-            }
-            return;
-        }
+    const ShapedLine& shaped = Shape(op.font, text, op.direction);
+    double x = rect.left();
+    if (op.alignment & Qt::AlignRight) {
+        x = rect.right() - shaped.width;
+    } else if (op.alignment & Qt::AlignHCenter) {
+        x = rect.center().x() - shaped.width / 2.0;
     }
-    // Wrapped text, and a line too long for its box, which is cut with an ellipsis.
-    QString shown = text;
-    if (!op.wrap) {
-        shown = QFontMetricsF(fonts_[op.font]).elidedText(text, Qt::ElideRight, rect.width());
+    double y = rect.center().y() - shaped.height / 2.0;
+    if (op.alignment & Qt::AlignTop) {
+        y = rect.top();
+    } else if (op.alignment & Qt::AlignBottom) {
+        y = rect.bottom() - shaped.height;
     }
-    QTextOption option(op.alignment | Qt::AlignAbsolute);
-    option.setTextDirection(op.direction);
-    option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    painter.drawText(rect, shown, option);
+    for (const QGlyphRun& run : shaped.runs) {
+        painter.drawGlyphRun(QPointF(x - shaped.left, y), run);
+    }
 }
 
 } // namespace reports

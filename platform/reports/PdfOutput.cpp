@@ -2,56 +2,294 @@
 
 #include "core/Exception.h"
 #include "reports/PagePainter.h"
+#include "reports/ValueText.h"
 
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QHash>
 #include <QSaveFile>
+#include <algorithm>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <memory>
+#include <pango/pangocairo.h>
+#include <vector>
 
 namespace reports {
 
 namespace {
+
+constexpr double kDots = PagePainter::kReferenceDotsPerMm; // the drawing unit, as the painter's
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kMmPerPoint = 25.4 / 72.0;
 
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason) {
     throw core::Exception(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, reason),
                           QStringLiteral("EReportError"));
 }
 
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<QSaveFile*>(closure);
+    const qint64 written = file->write(reinterpret_cast<const char*>(data), length);
+    return written == static_cast<qint64>(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+struct ObjectDeleter {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontDeleter {
+    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+};
+
+void SetColor(cairo_t* cr, const QColor& color) {
+    cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
+}
+
+// Draws the pages of one document on a cairo context whose unit is the painter's reference dot.
+class CairoPages {
+public:
+    CairoPages(const ReportDocument& document, cairo_t* cr)
+        : document_(document), cr_(cr),
+          pageCount_(
+              ValueText::Number(std::int64_t{document.PageCount()}, document.persianDigits)) {
+        // A context for each base direction: a layout follows its context's later changes.
+        cairo_font_options_t* options = cairo_font_options_create();
+        // Unhinted outlines and metrics, as the painter measures.
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        for (int rtl = 0; rtl < 2; ++rtl) {
+            pango_[rtl].reset(pango_cairo_create_context(cr_));
+            pango_cairo_context_set_font_options(pango_[rtl].get(), options);
+            pango_context_set_round_glyph_positions(pango_[rtl].get(), FALSE);
+            pango_context_set_base_dir(pango_[rtl].get(),
+                                       rtl != 0 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+        }
+        cairo_font_options_destroy(options);
+        for (const FontSpec& spec : document.fonts) {
+            PangoFontDescription* font = pango_font_description_new();
+            pango_font_description_set_family(font, spec.families.join(u',').toUtf8().constData());
+            pango_font_description_set_absolute_size(font,
+                                                     spec.size * kMmPerPoint * kDots * PANGO_SCALE);
+            pango_font_description_set_weight(font,
+                                              spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            pango_font_description_set_style(font,
+                                             spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+            fonts_.emplace_back(font);
+        }
+    }
+
+    void Paint(int page) {
+        for (const DrawOp& op : document_.pages[static_cast<std::size_t>(page)]) {
+            switch (op.kind) {
+            case DrawOp::Kind::Line:
+                cairo_set_line_width(cr_, op.penWidth * kDots);
+                cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+                SetColor(cr_, op.pen);
+                cairo_move_to(cr_, op.line.x1() * kDots, op.line.y1() * kDots);
+                cairo_line_to(cr_, op.line.x2() * kDots, op.line.y2() * kDots);
+                cairo_stroke(cr_);
+                break;
+            case DrawOp::Kind::Box:
+                cairo_rectangle(cr_, op.rect.x() * kDots, op.rect.y() * kDots,
+                                op.rect.width() * kDots, op.rect.height() * kDots);
+                if (op.fill.isValid()) {
+                    SetColor(cr_, op.fill);
+                    cairo_fill_preserve(cr_);
+                }
+                if (op.penWidth > 0.0) {
+                    cairo_set_line_width(cr_, op.penWidth * kDots);
+                    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+                    SetColor(cr_, op.pen);
+                    cairo_stroke(cr_);
+                }
+                cairo_new_path(cr_);
+                break;
+            case DrawOp::Kind::Text: {
+                QString text = op.text;
+                if (op.hasPageCount) {
+                    text.replace(DrawOp::kPageCount, pageCount_);
+                }
+                if (!text.isEmpty()) {
+                    SetColor(cr_, document_.fonts[op.font].color);
+                    DrawText(op, text);
+                }
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    // A one-line layout, made once for each font, text and direction: the same labels, names and
+    // numbers come back on every page.
+    PangoLayout* Layout(int font, const QString& text, Qt::LayoutDirection direction) {
+        const auto key = std::make_pair(font * 2 + (direction == Qt::RightToLeft ? 1 : 0), text);
+        if (auto found = layouts_.constFind(key); found != layouts_.constEnd()) {
+            return found->get();
+        }
+        PangoLayout* layout = pango_layout_new(pango_[direction == Qt::RightToLeft ? 1 : 0].get());
+        pango_layout_set_font_description(layout, fonts_[static_cast<std::size_t>(font)].get());
+        pango_layout_set_auto_dir(layout, FALSE);
+        const QByteArray utf8 = text.toUtf8();
+        pango_layout_set_text(layout, utf8.constData(), static_cast<int>(utf8.size()));
+        return layouts_.insert(key, std::shared_ptr<PangoLayout>(layout, ObjectDeleter()))->get();
+    }
+
+    void DrawText(const DrawOp& op, const QString& text) {
+        PangoLayout* layout = Layout(op.font, text, op.direction);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+        const double baseline =
+            static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        const QRectF rect(op.rect.x() * kDots, op.rect.y() * kDots, op.rect.width() * kDots,
+                          op.rect.height() * kDots);
+        double x = rect.left();
+        if (op.alignment & Qt::AlignRight) {
+            x = rect.right() - width;
+        } else if (op.alignment & Qt::AlignHCenter) {
+            x = rect.center().x() - width / 2.0;
+        }
+        double y = rect.center().y() - height / 2.0;
+        if (op.alignment & Qt::AlignTop) {
+            y = rect.top();
+        } else if (op.alignment & Qt::AlignBottom) {
+            y = rect.bottom() - height;
+        }
+        ShowLine(pango_layout_get_line_readonly(layout, 0), pango_layout_get_text(layout),
+                 x - static_cast<double>(logical.x) / PANGO_SCALE, y + baseline);
+    }
+
+    // Shows the glyphs run by run, each cluster of glyphs with the characters it stands for. Two
+    // things are done for readers that rebuild the reading order from the glyphs' places (as
+    // poppler's pdftotext does): a cluster of several characters in a right-to-left run (a
+    // ligature such as lam-alef) gives its characters in the order of the page, which those
+    // readers turn back; and a character without a glyph of its own (the zero-width
+    // non-joiner) goes with the cluster beside it, so it is not lost.
+    void ShowLine(PangoLayoutLine* line, const char* text, double x, double baseline) {
+        double pen = x;
+        for (GSList* node = line->runs; node != nullptr; node = node->next) {
+            auto* run = static_cast<PangoGlyphItem*>(node->data);
+            const PangoGlyphString* glyphs = run->glyphs;
+            const char* runText = text + run->item->offset;
+            const int runLength = run->item->length;
+            const bool rtl = (run->item->analysis.level & 1) != 0;
+            std::vector<cairo_glyph_t> shown;
+            std::vector<cairo_text_cluster_t> clusters;
+            QByteArray utf8;
+            QByteArray pending; // the text of clusters without a glyph, for the next cluster
+            int i = 0;
+            while (i < glyphs->num_glyphs) {
+                const int start = glyphs->log_clusters[i];
+                int end = runLength;
+                for (int k = 0; k < glyphs->num_glyphs; ++k) {
+                    if (glyphs->log_clusters[k] > start && glyphs->log_clusters[k] < end) {
+                        end = glyphs->log_clusters[k];
+                    }
+                }
+                const std::size_t before = shown.size();
+                for (; i < glyphs->num_glyphs && glyphs->log_clusters[i] == start; ++i) {
+                    const PangoGlyphInfo& info = glyphs->glyphs[i];
+                    if (info.glyph != PANGO_GLYPH_EMPTY &&
+                        (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0) {
+                        shown.push_back(cairo_glyph_t{
+                            info.glyph,
+                            pen + static_cast<double>(info.geometry.x_offset) / PANGO_SCALE,
+                            baseline + static_cast<double>(info.geometry.y_offset) / PANGO_SCALE});
+                    }
+                    pen += static_cast<double>(info.geometry.width) / PANGO_SCALE;
+                }
+                QString characters = QString::fromUtf8(runText + start, end - start);
+                if (rtl && characters.size() > 1) {
+                    std::reverse(characters.begin(), characters.end());
+                }
+                const QByteArray own = characters.toUtf8();
+                if (shown.size() == before) {
+                    if (clusters.empty()) {
+                        pending += own;
+                    } else {
+                        utf8 += own;
+                        clusters.back().num_bytes += static_cast<int>(own.size());
+                    }
+                    continue;
+                }
+                const QByteArray bytes = pending + own;
+                pending.clear();
+                utf8 += bytes;
+                clusters.push_back(cairo_text_cluster_t{static_cast<int>(bytes.size()),
+                                                        static_cast<int>(shown.size() - before)});
+            }
+            if (shown.empty()) {
+                continue;
+            }
+            cairo_set_scaled_font(cr_,
+                                  pango_cairo_font_get_scaled_font(
+                                      reinterpret_cast<PangoCairoFont*>(run->item->analysis.font)));
+            cairo_show_text_glyphs(cr_, utf8.constData(), static_cast<int>(utf8.size()),
+                                   shown.data(), static_cast<int>(shown.size()), clusters.data(),
+                                   static_cast<int>(clusters.size()),
+                                   static_cast<cairo_text_cluster_flags_t>(0));
+        }
+    }
+
+    const ReportDocument& document_;
+    cairo_t* cr_;
+    QString pageCount_;
+    std::unique_ptr<PangoContext, ObjectDeleter> pango_[2];
+    std::vector<std::unique_ptr<PangoFontDescription, FontDeleter>> fonts_;
+    QHash<std::pair<int, QString>, std::shared_ptr<PangoLayout>> layouts_;
+};
+
 } // namespace
 
-void PdfOutput::Write(const ReportDocument& document, const QString& path) {
+bool PdfOutput::Write(const ReportDocument& document, const QString& path,
+                      const Progress& progress) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         CannotWrite(path, file.errorString());
     }
+    bool stopped = false;
     {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(document.title);
-        writer.setCreator(QStringLiteral("UnitSelection report engine"));
-        const QSizeF portrait =
-            document.landscape ? document.pageSize.transposed() : document.pageSize;
-        writer.setPageLayout(QPageLayout(
-            QPageSize(portrait, QPageSize::Millimeter),
-            document.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            CannotWrite(path, QStringLiteral("the PDF writer could not start"));
-        }
-        const PagePainter pages(document);
-        const double dotsPerMm = writer.resolution() / 25.4;
-        for (int page = 0; page < document.PageCount(); ++page) {
-            if (page > 0) {
-                writer.newPage();
+        const QSizeF size = document.pageSize * kPointsPerMm;
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+            cairo_pdf_surface_create_for_stream(WriteToFile, &file, size.width(), size.height()));
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                       document.title.toUtf8().constData());
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                       "UnitSelection report engine");
+        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), kPointsPerMm / kDots, kPointsPerMm / kDots);
+        {
+            CairoPages pages(document, cr.get());
+            for (int page = 0; page < document.PageCount() && !stopped; ++page) {
+                pages.Paint(page);
+                cairo_show_page(cr.get());
+                stopped = progress && !progress(page + 1, document.PageCount());
             }
-            pages.Paint(painter, page, dotsPerMm);
         }
-        painter.end();
+        cr.reset();
+        cairo_surface_finish(surface.get());
+        const cairo_status_t status = cairo_surface_status(surface.get());
+        if (status != CAIRO_STATUS_SUCCESS && !stopped) {
+            file.cancelWriting();
+            CannotWrite(path, file.error() != QFileDevice::NoError
+                                  ? file.errorString()
+                                  : QString::fromUtf8(cairo_status_to_string(status)));
+        }
+    }
+    if (stopped) {
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit()) {
         CannotWrite(path, file.errorString());
     }
+    return true;
 }
 
 } // namespace reports

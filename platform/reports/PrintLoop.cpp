@@ -40,8 +40,8 @@ std::vector<int> PrintLoop::Sequence(int pageCount, const PrintOptions& options)
     return sequence;
 }
 
-void PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
-                      const PrintOptions& options) {
+bool PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
+                      const PrintOptions& options, const Progress& progress) {
     const std::vector<int> sequence = Sequence(document.PageCount(), options);
     printer.setFullPage(true);
     printer.setCopyCount(1);
@@ -62,17 +62,23 @@ void PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
     const QPointF origin((paper.width() - document.pageSize.width() * fit) / 2.0 * dotsPerMm,
                          (paper.height() - document.pageSize.height() * fit) / 2.0 * dotsPerMm);
     const PagePainter pages(document);
-    bool firstSheet = true;
-    for (int page : sequence) {
-        if (!firstSheet) {
+    const int sheets = static_cast<int>(sequence.size());
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        if (sheet > 0) {
             printer.newPage();
         }
-        firstSheet = false;
+        const int page = sequence[static_cast<std::size_t>(sheet)];
         if (page != kBlankPage) {
             pages.Paint(painter, page, dotsPerMm * fit, origin);
         }
+        if (progress && !progress(sheet + 1, sheets)) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
     }
     painter.end();
+    return true;
 }
 
 } // namespace reports

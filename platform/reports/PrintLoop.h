@@ -3,6 +3,7 @@
 #include "reports/PrintOptions.h"
 #include "reports/ReportDocument.h"
 
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -19,10 +20,13 @@ public:
     // sides each start on a fresh sheet: a blank page ends a copy with an odd page count.
     static std::vector<int> Sequence(int pageCount, const PrintOptions& options);
 
+    // Told after each sheet; answering false stops the printing and aborts the job.
+    using Progress = std::function<bool(int sheetsDone, int sheetCount)>;
+
     // Prints on a printer already set up; the report page is centred on the paper and shrunk
-    // when the paper is smaller.
-    static void Print(const ReportDocument& document, QPrinter& printer,
-                      const PrintOptions& options);
+    // when the paper is smaller. False when the progress callback stopped it.
+    static bool Print(const ReportDocument& document, QPrinter& printer,
+                      const PrintOptions& options, const Progress& progress = {});
 };
 
 } // namespace reports

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -116,10 +117,22 @@ ProjectDefinition ProjectReader::Project() {
 }
 
 ReportDefinition ProjectReader::Report() {
-    Allow({"name", "caption", "direction", "digits", "calendar"});
+    Allow({"name", "caption", "direction", "digits", "calendar", "file-name"});
     ReportDefinition report;
     report.name = Required("name");
     report.caption = Text("caption", report.name);
+    try {
+        report.fileName = ContentParser::Parse(Text("file-name").trimmed());
+    } catch (const core::Exception& e) {
+        Fail(e.Message());
+    }
+    for (const ContentPart& part : report.fileName) {
+        if (part.kind != ContentPart::Kind::Literal && part.kind != ContentPart::Kind::Field &&
+            part.kind != ContentPart::Kind::Date) {
+            Fail(QStringLiteral("the attribute \"file-name\" of <report> takes fields and {date} "
+                                "only"));
+        }
+    }
     report.direction = Choice<Qt::LayoutDirection>(
         "direction", {{"ltr", Qt::LeftToRight}, {"rtl", Qt::RightToLeft}}, Qt::LeftToRight);
     report.digits =
@@ -160,7 +173,10 @@ ReportDefinition ProjectReader::Report() {
         } else if (element == u"column-header") {
             report.columnHeader = ReadBand(report);
         } else if (element == u"detail") {
-            report.detail = ReadBand(report);
+            static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+            const QStringList skipEmpty = Text("skip-empty").split(separators, Qt::SkipEmptyParts);
+            report.detail = ReadBand(report, {"skip-empty"});
+            report.detail.skipEmpty = skipEmpty;
         } else if (element == u"summary") {
             report.summary = ReadBand(report);
         } else if (element == u"page-footer") {
@@ -267,17 +283,22 @@ void ProjectReader::ReadGroup(ReportDefinition& report) {
             group.header = ReadBand(report);
         } else if (xml_.name() == u"footer" && !group.footer.present) {
             group.footer = ReadBand(report);
+        } else if (xml_.name() == u"empty" && !group.empty.present) {
+            group.empty = ReadBand(report);
         } else {
-            Fail(QStringLiteral("<%1> is not known here: a group holds one <header> and one "
-                                "<footer>")
+            Fail(QStringLiteral("<%1> is not known here: a group holds one <header>, one "
+                                "<footer> and one <empty>")
                      .arg(xml_.name()));
         }
     }
     report.groups.append(std::move(group));
 }
 
-Band ProjectReader::ReadBand(ReportDefinition& report) {
-    Allow({"height"});
+Band ProjectReader::ReadBand(ReportDefinition& report,
+                             std::initializer_list<const char*> attributes) {
+    QList<const char*> allowed{"height"};
+    allowed.append(QList<const char*>(attributes));
+    Allow(allowed);
     Band band;
     band.present = true;
     band.height = RequiredNumber("height");
@@ -306,8 +327,8 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
     }
     const bool text = element == u"text";
     if (text) {
-        Allow({"x", "y", "width", "height", "align", "valign", "wrap", "family", "size", "bold",
-               "italic", "color", "fill", "border", "border-color"});
+        Allow({"x", "y", "width", "height", "align", "valign", "wrap", "shrink-to", "family",
+               "size", "bold", "italic", "color", "fill", "border", "border-color"});
     } else {
         Allow({"x", "y", "width", "height", "fill", "border", "border-color"});
     }
@@ -333,7 +354,10 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
                                               {"middle", ReportItem::VAlign::Middle},
                                               {"bottom", ReportItem::VAlign::Bottom}},
                                              ReportItem::VAlign::Middle);
-    item.wrap = Flag("wrap", false);
+    // Every text wraps when it does not fit its box; the attribute stays readable for files
+    // written when wrapping had to be asked for.
+    Flag("wrap", true);
+    item.shrinkTo = Number("shrink-to", 0.0, 1.0);
 
     // An item's font is the report's, with the attributes the item gives of its own.
     FontSpec font = report.fonts[0];
@@ -386,6 +410,7 @@ void ProjectReader::Check(const ReportDefinition& report) {
     for (const GroupDefinition& group : report.groups) {
         checkBand(group.header, in.arg(QStringLiteral("header of group ") + Quoted(group.name)));
         checkBand(group.footer, in.arg(QStringLiteral("footer of group ") + Quoted(group.name)));
+        checkBand(group.empty, in.arg(QStringLiteral("empty band of group ") + Quoted(group.name)));
     }
 
     // Every band must fit on a page between the page header and the page footer, or the layout
@@ -397,7 +422,8 @@ void ProjectReader::Check(const ReportDefinition& report) {
         std::max({report.title.height, report.columnHeader.height + report.detail.height,
                   report.summary.height});
     for (const GroupDefinition& group : report.groups) {
-        tallest = std::max({tallest, group.header.height, group.footer.height});
+        tallest = std::max({tallest, group.header.height, group.footer.height,
+                            group.header.height + group.empty.height});
     }
     if (tallest > body) {
         Fail(QStringLiteral("report %1: a band is taller than the room between the page header "
@@ -407,7 +433,7 @@ void ProjectReader::Check(const ReportDefinition& report) {
     }
 }
 
-void ProjectReader::Allow(std::initializer_list<const char*> names) {
+void ProjectReader::Allow(const QList<const char*>& names) {
     for (const QXmlStreamAttribute& attribute : xml_.attributes()) {
         bool known = false;
         for (const char* name : names) {

@@ -3,6 +3,7 @@
 #include "reports/ProjectDefinition.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -28,11 +29,11 @@ private:
     void ReadFontAttributes(FontSpec& font);
     void ReadData(ReportDefinition& report);
     void ReadGroup(ReportDefinition& report);
-    Band ReadBand(ReportDefinition& report);
+    Band ReadBand(ReportDefinition& report, std::initializer_list<const char*> attributes = {});
     ReportItem ReadItem(ReportDefinition& report, const Band& band);
     void Check(const ReportDefinition& report);
 
-    void Allow(std::initializer_list<const char*> names);
+    void Allow(const QList<const char*>& names);
     QString Text(const char* name, const QString& fallback = {}) const;
     QString Required(const char* name);
     double Number(const char* name, double fallback, double lowest = 0.0);

@@ -31,6 +31,15 @@ QStringList ReportDefinition::Columns() const {
         AddColumn(columns, group.column);
         AddBand(columns, group.header);
         AddBand(columns, group.footer);
+        AddBand(columns, group.empty);
+    }
+    for (const QString& column : detail.skipEmpty) {
+        AddColumn(columns, column);
+    }
+    for (const ContentPart& part : fileName) {
+        if (part.kind == ContentPart::Kind::Field) {
+            AddColumn(columns, part.text);
+        }
     }
     for (const Band* band : {&title, &pageHeader, &columnHeader, &detail, &summary, &pageFooter}) {
         AddBand(columns, *band);

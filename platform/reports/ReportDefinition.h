@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/Band.h"
+#include "reports/ContentPart.h"
 #include "reports/FontSpec.h"
 #include "reports/GroupDefinition.h"
 #include "reports/PageSetup.h"
@@ -19,6 +20,9 @@ struct ReportDefinition {
 
     QString name;
     QString caption;
+    // The name proposed for a PDF file of the report: literal text, fields of the first row and
+    // the date; empty: the caption.
+    QList<ContentPart> fileName;
     PageSetup page;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     Digits digits = Digits::Latin;

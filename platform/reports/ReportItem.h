@@ -23,7 +23,7 @@ struct ReportItem {
     int font = 0; // index into the report's font table
     Align align = Align::Start;
     VAlign valign = VAlign::Middle;
-    bool wrap = false;
+    double shrinkTo = 0.0;    // points: a text too long for one line shrinks to this size first
     double borderWidth = 0.0; // mm; 0 draws no border
     QColor borderColor = Qt::black;
     QColor fill; // invalid: no fill

@@ -1,16 +1,16 @@
 #include "reports/TRvSystem.h"
 
-#include "core/Exception.h"
+#include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfOutput.h"
 #include "reports/PrintLoop.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
 #include "reports/TRvStatusWindow.h"
+#include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -18,8 +18,9 @@ namespace reports {
 
 namespace {
 
-// How often the status window gets to paint and to see its cancel button during the layout.
-constexpr qint64 kStatusIntervalMs = 40;
+QString Digits(int number) {
+    return ValueText::PersianDigits(QString::number(number));
+}
 
 } // namespace
 
@@ -33,45 +34,43 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
         return;
     }
     const TReportDest destination = options.Destination();
-    if (destination == TReportDest::rdFile && options.FileName().isEmpty()) {
-        throw core::Exception(QStringLiteral("No file name was given for the report"),
-                              QStringLiteral("EReportError"));
-    }
 
+    // The status window stands from the first page laid out to the last one written or printed;
+    // the preview comes after it.
     std::optional<ReportDocument> document;
-    {
-        TRvStatusWindow status(report.caption, QApplication::activeWindow());
-        status.show();
-        status.raise();
-        QCoreApplication::processEvents();
-        QElapsedTimer sinceUpdate;
-        sinceUpdate.start();
-        LayoutEngine layout(report, data, date_);
-        document = layout.Run([&](int rowsDone, int rowCount, int pages) {
-            if (sinceUpdate.elapsed() >= kStatusIntervalMs || rowsDone == rowCount) {
-                status.Update(rowsDone, rowCount, pages);
-                QCoreApplication::processEvents();
-                sinceUpdate.restart();
-            }
-            return !status.Cancelled();
-        });
-    }
-    if (!document) {
+    const FontMeasure measure;
+    TRvStatusWindow status(report.caption, QApplication::activeWindow());
+    status.Open();
+    LayoutEngine layout(report, data, date_, measure);
+    document = layout.Run([&](int rowsDone, int rowCount, int pages) {
+        return status.Step(QStringLiteral("چيدن صفحه‌ي %1").arg(Digits(pages)), rowsDone,
+                           rowCount);
+    });
+    if (!document || status.Cancelled()) {
         return;
     }
 
     switch (destination) {
     case TReportDest::rdFile:
-        PdfOutput::Write(*document, options.FileName());
+        PdfOutput::Write(*document, options.FileName(), [&](int done, int pages) {
+            return status.Step(QStringLiteral("نوشتن صفحه‌ي %1 از %2")
+                                   .arg(Digits(done), Digits(pages)),
+                               done, pages);
+        });
         break;
     case TReportDest::rdPreview: {
+        status.hide();
         TRvPreview preview(*document, printers, QApplication::activeWindow());
         vcl::Application->Dialogs().ExecModal(preview);
         break;
     }
     case TReportDest::rdPrinter: {
         std::unique_ptr<QPrinter> printer = options.TakePrinter();
-        PrintLoop::Print(*document, *printer, options.Options());
+        PrintLoop::Print(*document, *printer, options.Options(), [&](int done, int sheets) {
+            return status.Step(
+                QStringLiteral("چاپ صفحه‌ي %1 از %2").arg(Digits(done), Digits(sheets)),
+                done, sheets);
+        });
         break;
     }
     }

@@ -24,6 +24,41 @@ namespace {
     __builtin_trap();
 }
 
+// Measures as a font of fixed pitch would, so that the target needs no font database: breaks
+// at spaces, and inside a word that is wider than the box.
+class FixedPitch : public reports::TextMeasure {
+public:
+    QStringList Lines(const reports::FontSpec& font, const QString& text, double width,
+                      Qt::LayoutDirection) const override {
+        const auto perLine = static_cast<qsizetype>(
+            std::max(1.0, std::floor(width / (font.size * 0.6 * 25.4 / 72.0))));
+        QStringList lines;
+        QString line;
+        for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+            QString rest = word;
+            while (!rest.isEmpty()) {
+                const QString joined = line.isEmpty() ? rest : line + u' ' + rest;
+                if (joined.size() <= perLine) {
+                    line = joined;
+                    rest.clear();
+                } else if (!line.isEmpty()) {
+                    lines << line;
+                    line.clear();
+                } else {
+                    lines << rest.left(perLine);
+                    rest = rest.mid(perLine);
+                }
+            }
+        }
+        if (!line.isEmpty())
+            lines << line;
+        return lines.size() <= 1 ? QStringList{text} : lines;
+    }
+    double LineHeight(const reports::FontSpec& font) const override {
+        return font.size * 1.2 * 25.4 / 72.0;
+    }
+};
+
 // A text, a number and no value in every column: what the report table can hold.
 reports::ReportData RowsFor(const reports::ReportDefinition& report) {
     reports::ReportData data;
@@ -85,7 +120,8 @@ void Check(const reports::ProjectDefinition& project) {
         CheckMeasures(report);
         const reports::ReportData data = RowsFor(report);
         reports::LayoutEngine::CheckColumns(report, data);
-        reports::LayoutEngine layout(report, data, QDate(2024, 3, 20));
+        const FixedPitch measure;
+        reports::LayoutEngine layout(report, data, QDate(2024, 3, 20), measure);
         const std::optional<reports::ReportDocument> document = layout.Run();
         if (!document || document->PageCount() < 1)
             Wrong("no page laid out", report.name);

@@ -1,6 +1,7 @@
 #include "reports/LayoutEngine.h"
 
 #include "core/Exception.h"
+#include "reports/FontMeasure.h"
 #include "reports/ProjectReader.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ const QString kPage =
 
 class Layout : public ::testing::Test {
 protected:
+    const reports::FontMeasure measure_;
+
     const reports::ReportDefinition& Define(const QString& body, const QString& attributes = {},
                                             const QString& page = kPage) {
         const QByteArray file = QStringLiteral("<project><report name=\"R\" %1>%2"
@@ -40,7 +43,7 @@ protected:
 
     ReportDocument Run(const QString& body, const ReportData& data, const QString& attributes = {},
                        QDate date = QDate(2024, 3, 21)) {
-        LayoutEngine engine(Define(body, attributes), data, date);
+        LayoutEngine engine(Define(body, attributes), data, date, measure_);
         std::optional<ReportDocument> document = engine.Run();
         EXPECT_TRUE(document.has_value());
         return document ? std::move(*document) : ReportDocument{};
@@ -184,15 +187,14 @@ TEST_F(Layout, RightToLeftMirrorsPositionsAndAlignment) {
         LayoutEngine engine(
             Define(body, QStringLiteral("direction=\"%1\"").arg(QLatin1StringView(c.direction)),
                    page),
-            data, QDate(2024, 1, 1));
+            data, QDate(2024, 1, 1), measure_);
         const ReportDocument document = *engine.Run();
         const DrawOp& text = document.pages[0][0];
         const DrawOp& line = document.pages[0][1];
         SCOPED_TRACE(std::string(c.direction) + " " + c.align);
         EXPECT_DOUBLE_EQ(text.rect.left(), c.left);
         EXPECT_EQ(text.alignment, c.horizontal | Qt::AlignTop);
-        EXPECT_EQ(text.direction,
-                  c.direction == std::string("rtl") ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(text.direction, Qt::LeftToRight); // a Latin text reads left to right anywhere
         const double start = c.direction == std::string("rtl") ? 80.0 : 10.0;
         const double end = c.direction == std::string("rtl") ? 60.0 : 30.0;
         EXPECT_EQ(line.line, QLineF(start, 17.0, end, 17.0)); // 15 mm top margin by default
@@ -219,7 +221,7 @@ TEST_F(Layout, SortingIsStableAndMayDescend) {
                 .arg(QLatin1StringView(c.sort))
                 .toUtf8();
         const auto project = reports::ProjectReader::Parse(file, QStringLiteral("t.rav"));
-        LayoutEngine engine(project.Active(), data, QDate(2024, 1, 1));
+        LayoutEngine engine(project.Active(), data, QDate(2024, 1, 1), measure_);
         EXPECT_EQ(Texts(*engine.Run(), 0), c.expected) << c.sort;
     }
 }
@@ -271,7 +273,7 @@ TEST_F(Layout, TheProgressCallbackSeesTheWholeRunAndCanStopIt) {
     const ReportData data = Numbered(1000);
 
     std::vector<int> seen;
-    LayoutEngine whole(report, data, QDate(2024, 1, 1));
+    LayoutEngine whole(report, data, QDate(2024, 1, 1), measure_);
     const auto document = whole.Run([&](int done, int count, int pages) {
         EXPECT_EQ(count, 1000);
         EXPECT_GE(pages, 1);
@@ -284,16 +286,163 @@ TEST_F(Layout, TheProgressCallbackSeesTheWholeRunAndCanStopIt) {
     EXPECT_EQ(seen.back(), 1000);
 
     int calls = 0;
-    LayoutEngine stopped(report, data, QDate(2024, 1, 1));
+    LayoutEngine stopped(report, data, QDate(2024, 1, 1), measure_);
     EXPECT_FALSE(stopped.Run([&](int, int, int) { return ++calls, false; }).has_value());
     EXPECT_EQ(calls, 1);
+}
+
+// The lines laid for one item: every text operation inside the item's box, top to bottom.
+static QList<const DrawOp*> TextsIn(const ReportDocument& document, int page, const QRectF& box) {
+    QList<const DrawOp*> found;
+    for (const DrawOp& op : document.pages[static_cast<std::size_t>(page)]) {
+        if (op.kind == DrawOp::Kind::Text && box.contains(op.rect.center())) {
+            found << &op;
+        }
+    }
+    return found;
+}
+
+TEST_F(Layout, ATextTooLongForItsBoxWrapsAndTheBandGrowsAroundIt) {
+    // A table row of three framed cells; the middle one is 30 mm wide.
+    const QString body = QStringLiteral("<detail height=\"8\">"
+                                        "<text x=\"0\" width=\"10\" border=\"0.2\">{n}</text>"
+                                        "<text x=\"10\" width=\"30\" border=\"0.2\">{name}</text>"
+                                        "<text x=\"40\" width=\"10\" border=\"0.2\">{u}</text>"
+                                        "</detail>");
+    const QString longName = QStringLiteral("ADVANCED ENGINEERING MATHEMATICS FOR THE SECOND TERM");
+    const ReportDocument document =
+        Run(body, Rows({"n", "name", "u"}, {{1, longName, 3}, {2, u"SHORT", 2}}));
+
+    std::vector<QRectF> boxes;
+    for (const DrawOp& op : document.pages[0]) {
+        if (op.kind == DrawOp::Kind::Box) {
+            boxes.push_back(op.rect);
+        }
+    }
+    ASSERT_EQ(boxes.size(), 6u);
+    // The first row grew, all three cells alike; the second row starts below it.
+    EXPECT_GT(boxes[1].height(), 8.0);
+    EXPECT_DOUBLE_EQ(boxes[0].height(), boxes[1].height());
+    EXPECT_DOUBLE_EQ(boxes[2].height(), boxes[1].height());
+    EXPECT_DOUBLE_EQ(boxes[3].top(), boxes[1].bottom());
+    EXPECT_DOUBLE_EQ(boxes[4].height(), 8.0);
+
+    const QList<const DrawOp*> lines = TextsIn(document, 0, boxes[1]);
+    ASSERT_GE(lines.size(), 2);
+    QStringList texts;
+    for (const DrawOp* line : lines) {
+        texts << line->text;
+        EXPECT_GE(line->rect.top(), boxes[1].top() - 1e-9);
+        EXPECT_LE(line->rect.bottom(), boxes[1].bottom() + 1e-9);
+    }
+    EXPECT_EQ(texts.join(u' '), longName); // every word, in order, none cut
+}
+
+TEST_F(Layout, WhatLiesBelowAGrownTextMovesDownAndWhatHoldsItStretches) {
+    const QString body =
+        QStringLiteral("<group name=\"g\" column=\"name\"><header height=\"30\">"
+                       "<box x=\"0\" y=\"2\" width=\"60\" height=\"20\" border=\"0.3\"/>"
+                       "<text x=\"2\" y=\"4\" width=\"20\" height=\"6\">{name}</text>"
+                       "<text x=\"30\" y=\"4\" width=\"20\" height=\"6\">beside</text>"
+                       "<text x=\"2\" y=\"12\" width=\"40\" height=\"6\">below</text>"
+                       "<line y1=\"25\"/>"
+                       "</header></group>"
+                       "<detail height=\"5\"><text>line</text></detail>");
+    const ReportDocument document =
+        Run(body, Rows({"name"}, {{u"a name that takes three lines or more here"}}));
+    const DrawOp& beside = FindText(document, 0, QStringLiteral("beside"));
+    const DrawOp& below = FindText(document, 0, QStringLiteral("below"));
+    const DrawOp& detail = FindText(document, 0, QStringLiteral("line"));
+    const double grown = below.rect.top() - (10.0 + 12.0); // top margin 10
+    EXPECT_GT(grown, 0.0);
+    EXPECT_DOUBLE_EQ(beside.rect.top(), 14.0); // beside the name: stays, and stretches
+    EXPECT_NEAR(beside.rect.height(), 6.0 + grown, 1e-9);
+    const DrawOp* box = nullptr;
+    const DrawOp* rule = nullptr;
+    for (const DrawOp& op : document.pages[0]) {
+        box = op.kind == DrawOp::Kind::Box ? &op : box;
+        rule = op.kind == DrawOp::Kind::Line ? &op : rule;
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_NEAR(box->rect.height(), 20.0 + grown, 1e-9);
+    EXPECT_NEAR(rule->line.y1(), 10.0 + 25.0 + grown, 1e-9);
+    EXPECT_NEAR(detail.rect.top(), 10.0 + 30.0 + grown, 1e-9); // the band grew as much
+}
+
+TEST_F(Layout, AnItemMayShrinkItsFontToAFloorBeforeItWraps) {
+    const QString body = QStringLiteral(
+        "<font family=\"DejaVu Sans\" size=\"12\"/>"
+        "<detail height=\"8\"><text width=\"50\" shrink-to=\"7\">{name}</text></detail>");
+    const struct {
+        const char* name;
+        int lines;
+    } cases[] = {
+        {"FITS AS IT IS", 1},
+        {"FITS ONCE SMALLER AT ALL", 1},
+        {"DOES NOT FIT EVEN AT THE FLOOR: ONE TWO THREE FOUR FIVE SIX", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportDocument document = Run(body, Rows({"name"}, {{QString::fromLatin1(c.name)}}));
+        QStringList texts = Texts(document, 0);
+        ASSERT_EQ(texts.size(), c.lines);
+        EXPECT_EQ(texts.join(u' '), QString::fromLatin1(c.name));
+        const double size = document.fonts[document.pages[0][0].font].size;
+        if (c.lines == 1 && std::string(c.name) == "FITS AS IT IS") {
+            EXPECT_DOUBLE_EQ(size, 12.0);
+        } else if (c.lines == 1) {
+            EXPECT_LT(size, 12.0);
+            EXPECT_GT(size, 7.0);
+        } else {
+            EXPECT_DOUBLE_EQ(size, 7.0); // wrapped at the floor
+        }
+    }
+}
+
+TEST_F(Layout, ARowWithoutValueInTheSkipColumnMakesNoLineAndItsGroupShowsItsEmptyBand) {
+    const QString body = QStringLiteral(
+        "<group name=\"s\" column=\"student\">"
+        "<header height=\"5\"><text>H {student}</text></header>"
+        "<empty height=\"5\"><text>none</text></empty>"
+        "<footer height=\"5\"><text>F {count} {sum:units}</text></footer>"
+        "</group>"
+        "<column-header height=\"5\"><text>Col</text></column-header>"
+        "<detail height=\"5\" skip-empty=\"course units\"><text>{row}. {course}</text>"
+        "</detail>");
+    const ReportDocument document =
+        Run(body, Rows({"student", "course", "units"}, {{1, db::Value(), db::Value()},
+                                                        {2, u"math", 3},
+                                                        {2, db::Value(), 2}, // a line
+                                                        {2, u"art", 2}}));
+    EXPECT_EQ(Texts(document, 0), QStringList({"H 1", "none", "F 0 0", "H 2", "Col", "1. math",
+                                               "2. ", "3. art", "F 3 7"}));
+}
+
+TEST_F(Layout, ATextReadsTheReportsWayUnlessAllItsLettersReadTheOther) {
+    const struct {
+        const char16_t* text;
+        Qt::LayoutDirection report;
+        Qt::LayoutDirection expected;
+    } cases[] = {
+        {u"رضايي", Qt::LeftToRight, Qt::RightToLeft},
+        {u"CALCULUS (I)", Qt::RightToLeft, Qt::LeftToRight},
+        {u"MARYAM رضايي", Qt::RightToLeft, Qt::RightToLeft},
+        {u"(ریاضی) MATH", Qt::LeftToRight, Qt::LeftToRight},
+        {u"۱۲۳", Qt::RightToLeft, Qt::RightToLeft}, // digits alone: the report's
+        {u"", Qt::LeftToRight, Qt::LeftToRight},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LayoutEngine::DirectionOf(QString::fromUtf16(c.text), c.report), c.expected)
+            << QString::fromUtf16(c.text).toStdString();
+    }
 }
 
 TEST_F(Layout, AColumnThatTheDataLacksIsNamedInTheError) {
     const auto& report =
         Define(QStringLiteral("<detail height=\"5\"><text>{name} {sum:units}</text></detail>"));
     const ReportData data = Rows({"NAME"}, {{u"a"}});
-    LayoutEngine engine(report, data, QDate(2024, 1, 1));
+    LayoutEngine engine(report, data, QDate(2024, 1, 1), measure_);
     try {
         engine.Run();
         FAIL() << "laid out";

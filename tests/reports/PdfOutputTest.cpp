@@ -1,6 +1,7 @@
 #include "reports/PdfOutput.h"
 
 #include "core/Exception.h"
+#include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfProbe.h"
 #include "reports/ProjectReader.h"
@@ -28,7 +29,8 @@ reports::ReportDocument Document(const QString& attributes, const QString& body,
     for (int i = 1; i <= rows; ++i) {
         data.rows.push_back({db::Value(QStringLiteral("line%1").arg(i))});
     }
-    reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21));
+    const reports::FontMeasure measure;
+    reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21), measure);
     return *engine.Run();
 }
 
@@ -65,28 +67,20 @@ TEST(PdfOutput, PersianTextIsShapedAndReadsBackInLogicalOrder) {
     EXPECT_TRUE(PdfProbe::Text(pdf).contains(reports::ValueText::PersianDigits("12")));
 }
 
-TEST(PdfOutput, ALineTooLongForItsBoxIsCutAndAWrappedTextWraps) {
+TEST(PdfOutput, ALineTooLongForItsBoxWrapsWithNothingCut) {
     testsupport::TempFolder folder;
     const QString pdf = folder.File(QStringLiteral("long.pdf"));
     reports::PdfOutput::Write(
         Document({},
                  QStringLiteral("<summary height=\"40\">"
-                                "<text width=\"30\" height=\"8\">cut here: alpha beta gamma"
-                                "</text>"
-                                "<text y=\"10\" width=\"30\" height=\"30\" wrap=\"true\" "
-                                "valign=\"top\">wrapped here: delta epsilon zeta</text>"
-                                "</summary>"),
+                                "<text width=\"30\" height=\"8\">wrapped here: alpha beta gamma"
+                                "</text></summary>"),
                  0),
         pdf);
     const QStringList lines = PdfProbe::Lines(pdf);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("cut"))) << lines.join(u'|').toStdString();
-    // The ellipsis comes back as three full stops: NFKC folds it.
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("..."))) << lines.join(u'|').toStdString();
-    EXPECT_FALSE(PdfProbe::Text(pdf).contains(QStringLiteral("gamma")));
-    EXPECT_GE(lines.size(), 3) << lines.join(u'|').toStdString(); // the wrapped text's lines
-    EXPECT_TRUE(lines.join(u' ').contains(QStringLiteral("delta epsilon zeta")))
-        << lines.join(u'|').toStdString();
+    EXPECT_GE(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.join(u' '), QStringLiteral("wrapped here: alpha beta gamma"));
+    EXPECT_FALSE(PdfProbe::Text(pdf).contains(QChar(0x2026))); // no ellipsis
 }
 
 TEST(PdfOutput, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {

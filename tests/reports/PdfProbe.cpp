@@ -26,9 +26,25 @@ QString PdfProbe::Text(const QString& pdf, int page) {
     }
     arguments << pdf << QStringLiteral("-");
     QString text = Run(QStringLiteral("pdftotext"), arguments);
-    static const QRegularExpression marks(QStringLiteral("[\u200C\u200E\u200F\u202A-\u202E]"));
-    text.remove(marks);
-    return text.normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression marks(QStringLiteral("[\u202A-\u202E]"));
+    return text.remove(marks);
+}
+
+QString PdfProbe::FoldedText(const QString& pdf, int page) {
+    return Text(pdf, page).remove(QChar(0x200C)).normalized(QString::NormalizationForm_KC);
+}
+
+QStringList PdfProbe::Fonts(const QString& pdf) {
+    QStringList fonts;
+    const QStringList lines = Run(QStringLiteral("pdffonts"), {pdf}).split(u'\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) { // after the heading and its rule
+        const QStringList columns = lines[i].simplified().split(u' ');
+        if (columns.size() >= 5) {
+            // name type [encoding words...] emb sub uni object ID
+            fonts << columns[0] + u' ' + columns[columns.size() - 5];
+        }
+    }
+    return fonts;
 }
 
 QStringList PdfProbe::Lines(const QString& pdf, int page) {

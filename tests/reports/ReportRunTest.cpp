@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(ReportRun, TheFileDestinationWritesTheDefaultReportAsPdf) {
     const QString text = PdfProbe::Text(pdf);
     const QStringList lines = PdfProbe::Lines(pdf);
     for (const char* expected : {"گزارش واحد گيري", "مريم احمدي", "رياضي عمومي", "فيزيک پايه",
-                                 "زبان فارسي", "جمع واحدهاي انتخابشده"}) {
+                                 "زبان فارسي", "جمع واحدهاي انتخاب‌شده"}) {
         EXPECT_TRUE(text.contains(Fa(expected))) << expected << "\n" << text.toStdString();
     }
     const auto persian = [](const char* digits) {
@@ -110,6 +111,107 @@ TEST_F(ReportRun, TheFileDestinationWritesTheDefaultReportAsPdf) {
         EXPECT_TRUE(lines.contains(persian(value))) << value << "\n" << text.toStdString();
     }
     EXPECT_FALSE(Table4.Active()); // found closed, left closed
+}
+
+// The longest names the fields hold (30 and 40 characters of name, 60 of course name) in
+// Persian, in Latin capitals and mixed, with non-joiners, brackets and digits: each comes back
+// from the PDF's text whole, code point for code point, on one line of its own sheet.
+TEST_F(ReportRun, TheDefaultReportGivesBackTheLongestNamesWhole) {
+    const struct {
+        const char *first, *last;
+    } students[] = {
+        {"سيدمحمدحسين عبدالرحيم‌زاده قمي",
+         "طباطبايي‌نژاد اصفهاني (سادات) حسيني‌فردي"},
+        {"ALEXANDRA MARIA JOSEPHINE WWWW", "VON HOHENZOLLERN-SIGMARINGEN WESTPHALENM"},
+        // Persian before Latin: pdftotext, which rebuilds the reading order from the places of
+        // the glyphs, puts a space between a Latin word and a Persian word after it at the Latin
+        // word's other end, whatever the file holds.
+        {"سيدمحمدحسين عبدالرحيم‌زاده قمي",
+         "VON HOHENZOLLERN-SIGMARINGEN WESTPHALENM"},
+    };
+    const char* courses[] = {
+        "آزمايشگاه (مکانيک و حرارت) فيزيک براي رشته‌ي مهندسي پايه‌ي "
+        "۲",
+        "ADVANCED ENGINEERING MATHEMATICS AND NUMERICAL METHODS II LA",
+        "برنامه‌نويسي و ساختمان داده‌ها براي DATA STRUCTURES AND "
+        "LABS",
+    };
+    // Too wide for its cell even at the smallest size: it wraps inside the word, nothing cut.
+    const QString widest(60, u'W');
+    QList<QList<db::Value>> rows;
+    int code = 9512001;
+    for (const auto& student : students) {
+        ASSERT_EQ(Fa(student.first).size(), 30);
+        ASSERT_EQ(Fa(student.last).size(), 40);
+        for (const char* course : courses) {
+            ASSERT_EQ(Fa(course).size(), 60);
+            rows.append(
+                {code, Fa(student.first), Fa(student.last), 2147483647, 1402, Fa(course), 4});
+        }
+        rows.append({code, Fa(student.first), Fa(student.last), 2147483647, 1402, widest, 4});
+        ++code;
+    }
+    AddRows(rows);
+    const QString pdf = folder.File(QStringLiteral("long.pdf"));
+    ChooseFile(pdf);
+    project.Execute();
+
+    ASSERT_EQ(PdfProbe::Pages(pdf), 3);
+    static const QRegularExpression shapedForms(
+        QStringLiteral("[\uFB50-\uFDFF\uFE70-\uFEFF]")); // Arabic presentation forms
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const auto& student = students[page - 1];
+        const QString text = PdfProbe::Text(pdf, page);
+        EXPECT_FALSE(text.contains(shapedForms)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString(); // no ellipsis
+        const QStringList lines = PdfProbe::Lines(pdf, page);
+        const QString name = Fa(student.first) + u' ' + Fa(student.last);
+        EXPECT_TRUE(lines.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+        for (const char* course : courses) {
+            EXPECT_TRUE(text.contains(Fa(course))) << course << "\n" << text.toStdString();
+        }
+        EXPECT_TRUE(lines.contains(reports::ValueText::PersianDigits("2147483647")));
+        EXPECT_TRUE(QString(text).remove(u'\n').contains(widest)) << text.toStdString();
+    }
+    for (const QString& font : PdfProbe::Fonts(pdf)) {
+        EXPECT_TRUE(font.endsWith(u" yes")) << font.toStdString(); // embedded
+    }
+}
+
+// The two sheets the guide shows: a student with a name of 70 characters and 40 courses, and a
+// student with none. With UNITSEL_SAMPLE_PDF_DIR set, the PDFs are kept there (docs/ has their
+// page images, made with pdftoppm).
+TEST_F(ReportRun, TheSampleSheetsOfTheDefaultReport) {
+    const QString first = Fa("عبدالرحمن محمدحسين علي‌اکبر قم");
+    const QString last = Fa("نوروزي‌پور طباطبايي اصفهاني (حسيني‌نژاد)");
+    ASSERT_EQ(first.size() + last.size(), 70); // all that the two fields hold
+    const QString name = first + u' ' + last;
+    QList<QList<db::Value>> rows;
+    const char* courses[] = {"رياضي عمومي", "فيزيک پايه", "آزمايشگاه شيمي عمومي", "زبان فارسي",
+                             "ADVANCED ENGINEERING MATHEMATICS"};
+    for (int i = 0; i < 40; ++i) {
+        rows.append({9512001, first, last, 1234567, 1398,
+                     Fa(courses[i % 5]) + QStringLiteral(" %1").arg(i + 1), 1 + i % 4});
+    }
+    rows.append({9512002, Fa("مريم"), Fa("احمدي"), 7654321, 1399, db::Value(), db::Value()});
+    AddRows(rows);
+    const QString pdf = folder.File(QStringLiteral("samples.pdf"));
+    ChooseFile(pdf);
+    project.Execute();
+
+    ASSERT_EQ(PdfProbe::Pages(pdf), 3); // 40 courses take two sheets, the student with none one
+    EXPECT_TRUE(PdfProbe::Lines(pdf, 1).contains(name));
+    EXPECT_TRUE(PdfProbe::Lines(pdf, 2).contains(name)); // the header is repeated
+    const QString none = PdfProbe::Text(pdf, 3);
+    for (const char* expected : {"مريم احمدي", "براي اين دانشجو هيچ درسي انتخاب نشده است."}) {
+        EXPECT_TRUE(none.contains(Fa(expected))) << expected << "\n" << none.toStdString();
+    }
+    EXPECT_FALSE(none.contains(Fa("رديف"))) << none.toStdString(); // no table of courses
+    if (const QString keep = qEnvironmentVariable("UNITSEL_SAMPLE_PDF_DIR"); !keep.isEmpty()) {
+        QFile::remove(QDir(keep).filePath(QStringLiteral("report-sample.pdf")));
+        QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("report-sample.pdf")));
+    }
 }
 
 TEST_F(ReportRun, AnOpenTableIsReadWithoutMovingIt) {
