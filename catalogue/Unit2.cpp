@@ -34,6 +34,13 @@ TForm2::TForm2()
     Edit5 = new vcl::TEdit(this, P("Edit5").Bounds(8, 136, 121, 26).Font(f15).TabOrder(6));
     // clang-format on
 
+    // Each label names the box beside it, for screen readers.
+    Label1->SetFocusControl(Edit1);
+    Label2->SetFocusControl(Edit2);
+    Label3->SetFocusControl(Edit3);
+    Label4->SetFocusControl(Edit4);
+    Label5->SetFocusControl(Edit5);
+
     Button1->OnClick = vcl::Bind(this, &TForm2::Button1Click);
     Button2->OnClick = vcl::Bind(this, &TForm2::Button2Click);
 

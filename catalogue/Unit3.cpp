@@ -29,6 +29,11 @@ TForm3::TForm3()
     Button2 = new vcl::TButton(this, P("Button2").Caption(QStringLiteral("تاييد")).Bounds(80, 112, 50, 26).Font(f16).TabOrder(4));
     // clang-format on
 
+    // Each label names the box beside it, for screen readers.
+    Label1->SetFocusControl(Edit1);
+    Label2->SetFocusControl(Edit2);
+    Label3->SetFocusControl(Edit3);
+
     Button1->OnClick = vcl::Bind(this, &TForm3::Button1Click);
     Button2->OnClick = vcl::Bind(this, &TForm3::Button2Click);
 

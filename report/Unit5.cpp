@@ -24,6 +24,10 @@ TForm5::TForm5()
     Button2 = new vcl::TButton(this, P("Button2").Caption(QStringLiteral("تاييد")).Bounds(80, 88, 50, 25).Font(f16).TabOrder(3));
     // clang-format on
 
+    // Each label names the box beside it, for screen readers.
+    Label2->SetFocusControl(ComboBox1);
+    Label1->SetFocusControl(ComboBox2);
+
     ComboBox1->OnChange = vcl::Bind(this, &TForm5::ComboBox1Change);
     Button1->OnClick = vcl::Bind(this, &TForm5::Button1Click);
     Button2->OnClick = vcl::Bind(this, &TForm5::Button2Click);

@@ -62,6 +62,14 @@ TForm4::TForm4()
     ListBox1 = new vcl::TListBox(this, P("ListBox1").Bounds(8, 72, 217, 217).Font(f16).TabOrder(6).ItemHeight(19));
     // clang-format on
 
+    // Each label names the box beside it, for screen readers.
+    Label2->SetFocusControl(ComboBox1);
+    Label3->SetFocusControl(ComboBox2);
+    Label4->SetFocusControl(ComboBox3);
+    Label1->SetFocusControl(Edit1);
+    // The list has no label; its name says what it holds.
+    ListBox1->setAccessibleName(QStringLiteral("درسهاي انتخاب شده"));
+
     Button1->OnClick = vcl::Bind(this, &TForm4::Button1Click);
     SpeedButton1->OnClick = vcl::Bind(this, &TForm4::SpeedButton1Click);
     ComboBox1->OnChange = vcl::Bind(this, &TForm4::ComboBox1Change);

@@ -19,11 +19,21 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
 
+    // The control that this label names (the window library's FocusControl). A screen reader
+    // announces the control by the caption, without the blanks and the colon around it, and
+    // finds the label through the accessible label relation.
+    void SetFocusControl(QWidget* control);
+    QWidget* FocusControl() const { return buddy(); }
+
+    // " نام خانوادگي : " -> "نام خانوادگي".
+    static QString AccessibleNameOf(const QString& caption);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void AdjustBounds();
+    void NameFocusControl();
 };
 
 } // namespace vcl
