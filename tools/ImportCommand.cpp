@@ -1,5 +1,6 @@
 #include "ImportCommand.h"
 
+#include "ImportInterrupt.h"
 #include "ImportJob.h"
 #include "ImportOptions.h"
 #include "ImportProgress.h"
@@ -66,12 +67,14 @@ Written Load(const OpenTable& table, bool codePageNamed) {
     {
         ImportProgress progress(QFileInfo(table.job.source).fileName(), reader.RowCount());
         reader.ReadRows([&](const QList<db::Value>& row) {
+            ImportInterrupt::Check();
             load->Add(row);
             if (watch1252 && !written.mislabelled)
                 written.mislabelled = HoldsUndefined1252(row);
             progress.Row();
         });
     }
+    ImportInterrupt::Check();
     written.stored = load->Commit();
     return written;
 }
@@ -118,6 +121,7 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
 
     QStringList created;
     QStringList report;
+    const ImportInterrupt interrupt;
     try {
         for (const OpenTable& table : tables) {
             const Written written = Load(table, options->codePage > 0);

@@ -410,8 +410,15 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
         << QDir(target).entryList(QDir::Files).join(u' ').toStdString();
 }
 
-// The tool run on a pseudo-terminal, as an operator runs it: everything that it writes there.
-QByteArray RunOnTerminal(const QStringList& args) {
+// The tool run on a pseudo-terminal, as an operator runs it: everything that it writes there, and
+// its exit code. When `interruptAt` is given, the tool gets SIGINT (Ctrl-C) once it has written
+// that text.
+struct TerminalRun {
+    QByteArray seen;
+    int exitCode = -1;
+};
+
+TerminalRun RunOnTerminal(const QStringList& args, const QByteArray& interruptAt = {}) {
     std::vector<QByteArray> owned;
     owned.push_back(QByteArrayLiteral(UNITSEL_TABLETOOL));
     for (const QString& a : args)
@@ -427,19 +434,24 @@ QByteArray RunOnTerminal(const QStringList& args) {
         _exit(127);
     }
     EXPECT_GT(child, 0);
-    QByteArray seen;
+    TerminalRun run;
+    bool interrupted = false;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0)
             break; // EIO once the child has closed its side
-        seen.append(buffer, n);
+        run.seen.append(buffer, n);
+        if (!interruptAt.isEmpty() && !interrupted && run.seen.contains(interruptAt)) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
     }
     int status = 0;
     waitpid(child, &status, 0);
     close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen.toStdString();
-    return seen;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 TEST(PxlibImport, ALargeTableShowsItsProgressOnATerminalAndNowhereElse) {
@@ -449,7 +461,9 @@ TEST(PxlibImport, ALargeTableShowsItsProgressOnATerminalAndNowhereElse) {
     Selections(70, 12000).table.Write(old + u"/vahed.db"_qs);
     Courses(70).table.Write(old + u"/bdata.db"_qs);
 
-    const QByteArray terminal = RunOnTerminal({u"import"_qs, old, folder.File(u"tty"_qs)});
+    const TerminalRun run = RunOnTerminal({u"import"_qs, old, folder.File(u"tty"_qs)});
+    EXPECT_EQ(run.exitCode, 0) << run.seen.toStdString();
+    const QByteArray& terminal = run.seen;
     EXPECT_TRUE(terminal.contains("\rvahed.db: 0 of 12000 rows")) << terminal.toStdString();
     EXPECT_TRUE(terminal.contains("\rvahed.db: 12000 of 12000 rows, ")) << terminal.toStdString();
     EXPECT_TRUE(terminal.contains(" rows/s")) << terminal.toStdString();
@@ -463,6 +477,44 @@ TEST(PxlibImport, ALargeTableShowsItsProgressOnATerminalAndNowhereElse) {
     EXPECT_TRUE(piped.err.isEmpty()) << piped.err.toStdString();
     EXPECT_FALSE(piped.out.contains(u"of 12000")) << piped.out.toStdString();
     EXPECT_EQ(TableTool::Dump(folder.File(u"tty/vahed.db"_qs)), Selections(70, 12000).dump);
+}
+
+TEST(PxlibImport, AnInterruptedImportKeepsNoneOfItsTables) {
+    testsupport::TempFolder folder;
+    const QString old = folder.File(u"old"_qs);
+    QDir().mkpath(old);
+    Courses(70).table.Write(old + u"/bdata.db"_qs);
+    // pxlib takes its time for a large table: its 12 000 rows twenty times over, chained anew.
+    Selections(70, 12000).table.Write(old + u"/vahed.db"_qs);
+    const QByteArray once = Contents(old + u"/vahed.db"_qs);
+    const qsizetype headerSize =
+        static_cast<unsigned char>(once[2]) | static_cast<unsigned char>(once[3]) << 8;
+    const qsizetype blockSize = 1024 * static_cast<unsigned char>(once[5]);
+    const QByteArray blocks = once.mid(headerSize);
+    QByteArray many = once.left(headerSize);
+    for (int copy = 0; copy < 20; ++copy)
+        many += blocks;
+    const auto count = static_cast<unsigned>((many.size() - headerSize) / blockSize);
+    for (unsigned b = 1; b <= count; ++b) {
+        const qsizetype at = headerSize + (b - 1) * blockSize;
+        Put16(many, at, b < count ? b + 1 : 0);
+        Put16(many, at + 2, b - 1);
+    }
+    Put32(many, 0x06, 240000);
+    Put16(many, 0x0A, count);
+    Put16(many, 0x0C, count);
+    Put16(many, 0x10, count);
+    Save(old + u"/vahed.db"_qs, many);
+    // Ctrl-C while the large table streams, after the small one has been committed.
+    const QString target = folder.File(u"new"_qs);
+    const TerminalRun run =
+        RunOnTerminal({u"import"_qs, old, target}, QByteArrayLiteral("vahed.db: 0 of 240000 rows"));
+    EXPECT_EQ(run.exitCode, 1) << run.seen.toStdString();
+    EXPECT_TRUE(
+        run.seen.contains("tabletool: the import was interrupted; none of its new tables was kept"))
+        << run.seen.toStdString();
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty())
+        << QDir(target).entryList(QDir::Files).join(u' ').toStdString();
 }
 
 } // namespace
