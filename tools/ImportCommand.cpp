@@ -4,9 +4,14 @@
 #include "ImportJob.h"
 #include "ImportOptions.h"
 #include "ImportProgress.h"
+#include "ServerUrl.h"
 #include "core/Exception.h"
+#include "db/Database.h"
 #include "db/ParadoxCodePage.h"
 #include "db/ParadoxReader.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSchema.h"
+#include "db/ServerTableLoad.h"
 #include "db/TableFileLoad.h"
 
 #include <QDir>
@@ -51,17 +56,25 @@ struct Written {
     bool mislabelled = false;
 };
 
-// Where the rows of a job go: a new table file, named after the table it holds.
-std::unique_ptr<db::BulkLoad> NewTable(const ImportJob& job, const db::ParadoxReader& reader) {
-    return std::make_unique<db::TableFileLoad>(
-        job.target, reader.Schema(QFileInfo(job.target).completeBaseName()));
+// The table a job makes: the new file's base name ("stdata"), also on a server.
+QString TableName(const ImportJob& job) {
+    return QFileInfo(job.target).completeBaseName();
+}
+
+// Where the rows of a job go: a new table file, named after the table it holds, or a new table on
+// the server.
+std::unique_ptr<db::BulkLoad> NewTable(const ImportJob& job, const db::ParadoxReader& reader,
+                                       db::ServerConnection* server) {
+    if (server != nullptr)
+        return std::make_unique<db::ServerTableLoad>(*server, reader.Schema(TableName(job)));
+    return std::make_unique<db::TableFileLoad>(job.target, reader.Schema(TableName(job)));
 }
 
 // Streams the rows of one old table into its new table in one transaction; a failure on the way
 // leaves no new table.
-Written Load(const OpenTable& table, bool codePageNamed) {
+Written Load(const OpenTable& table, bool codePageNamed, db::ServerConnection* server) {
     const db::ParadoxReader& reader = *table.reader;
-    const std::unique_ptr<db::BulkLoad> load = NewTable(table.job, reader);
+    const std::unique_ptr<db::BulkLoad> load = NewTable(table.job, reader, server);
     const bool watch1252 = !codePageNamed && reader.CodePage() == 1252;
     Written written;
     {
@@ -80,14 +93,16 @@ Written Load(const OpenTable& table, bool codePageNamed) {
 }
 
 // The closing line of one table, with what its header claimed that the blocks did not bear out.
-QStringList Report(const OpenTable& table, const Written& written) {
+QStringList Report(const OpenTable& table, const Written& written, bool onServer) {
     const db::ParadoxReader& reader = *table.reader;
-    QString line = QStringLiteral("%1: read %2 rows, wrote %3 rows to %4 (code page %5)")
-                       .arg(QFileInfo(table.job.source).fileName())
-                       .arg(reader.RowCount())
-                       .arg(written.stored)
-                       .arg(Shown(table.job.target))
-                       .arg(reader.CodePage());
+    QString line =
+        QStringLiteral("%1: read %2 rows, wrote %3 rows to %4 (code page %5)")
+            .arg(QFileInfo(table.job.source).fileName())
+            .arg(reader.RowCount())
+            .arg(written.stored)
+            .arg(onServer ? QStringLiteral("the table %1 on the server").arg(TableName(table.job))
+                          : Shown(table.job.target))
+            .arg(reader.CodePage());
     if (!reader.Notes().isEmpty())
         line += QStringLiteral("; %1, and the rows of its blocks were taken")
                     .arg(reader.Notes().join(QStringLiteral("; ")));
@@ -110,33 +125,52 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (options->codePage > 0 && !db::ParadoxCodePage::IsKnown(options->codePage))
         throw Refusal(QStringLiteral("code page %1 is not known").arg(options->codePage));
 
+    // On a server the tables are new tables there, all made in one transaction.
+    std::unique_ptr<db::ServerConnection> server;
+    if (IsServerUrl(options->target)) {
+        db::Database::CheckServerUrl(options->target);
+        server = std::make_unique<db::ServerConnection>(options->target);
+    }
     const QList<ImportJob> jobs = ImportJob::Plan(options->source, options->target);
+    for (const ImportJob& job : jobs)
+        if (server && db::ServerSchema::Exists(*server, TableName(job)))
+            throw Refusal(
+                QStringLiteral("the table %1 exists already on the server; it is not overwritten")
+                    .arg(TableName(job)));
     // Every table is opened, and its header, fields and block chain checked, before the first
     // file is written: a damaged table stops the import with nothing half done.
     std::vector<OpenTable> tables;
     for (const ImportJob& job : jobs)
         tables.push_back({job, std::make_unique<db::ParadoxReader>(job.source, options->codePage)});
-    if (QFileInfo(options->source).isDir() && !QDir().mkpath(options->target))
+    if (!server && QFileInfo(options->source).isDir() && !QDir().mkpath(options->target))
         throw Refusal(QStringLiteral("cannot make the folder %1").arg(Shown(options->target)));
 
     QStringList created;
     QStringList report;
     const ImportInterrupt interrupt;
     try {
+        if (server)
+            server->Begin({});
         for (const OpenTable& table : tables) {
-            const Written written = Load(table, options->codePage > 0);
+            const Written written = Load(table, options->codePage > 0, server.get());
             created << table.job.target;
             if (written.stored != table.reader->RowCount())
                 throw Refusal(QStringLiteral("%1 holds %2 rows after the import, not %3")
                                   .arg(Shown(table.job.target))
                                   .arg(written.stored)
                                   .arg(table.reader->RowCount()));
-            report << Report(table, written);
+            report << Report(table, written, server != nullptr);
         }
+        if (server)
+            server->Commit({});
     } catch (...) {
-        // No half-imported folder is left behind: the files that this run made go again.
-        for (const QString& file : created)
-            QFile::remove(file);
+        // No half-imported folder is left behind: the files that this run made go again, and on
+        // the server the transaction takes every new table with it.
+        if (server)
+            server->Rollback();
+        else
+            for (const QString& file : created)
+                QFile::remove(file);
         throw;
     }
     for (const QString& line : report)

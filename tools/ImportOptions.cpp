@@ -11,8 +11,9 @@ std::variant<ImportOptions, int> ImportOptions::Parse(const QStringList& args, Q
     parser.setApplicationDescription(QStringLiteral(
         "Makes new table files of the old program's Paradox tables, without changing them:\n"
         "every *.db table of a folder into a folder (made if missing), or one table into a\n"
-        "file or a folder. Nothing is overwritten, and a table that cannot be read stops the\n"
-        "import with no new file left."));
+        "file or a folder, or onto a PostgreSQL server (DEST a URL postgresql://...). Nothing\n"
+        "is overwritten, and a table that cannot be read stops the import with no new table\n"
+        "left."));
     const QCommandLineOption codePage(
         QStringLiteral("codepage"),
         QStringLiteral("The code page of the old texts, for every table (default: each table's "
@@ -21,8 +22,9 @@ std::variant<ImportOptions, int> ImportOptions::Parse(const QStringList& args, Q
     parser.addOption(codePage);
     parser.addPositionalArgument(QStringLiteral("SRC"),
                                  QStringLiteral("The old folder, or one old table."));
-    parser.addPositionalArgument(QStringLiteral("DEST"),
-                                 QStringLiteral("The new folder, or the new table file."));
+    parser.addPositionalArgument(
+        QStringLiteral("DEST"),
+        QStringLiteral("The new folder, the new table file, or a database URL."));
     if (const std::optional<int> answered = commandLine.Parse(args, out, err))
         return *answered;
     const QStringList paths = parser.positionalArguments();

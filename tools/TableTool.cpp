@@ -1,5 +1,6 @@
 // tabletool: makes, shows and converts the program's table files.
 
+#include "CopyCommand.h"
 #include "CreateCommand.h"
 #include "DumpCommand.h"
 #include "ImportCommand.h"
@@ -23,22 +24,26 @@ struct Command {
 
 const QList<Command>& Commands() {
     static const QList<Command> commands{
-        {QStringLiteral("create"), QStringLiteral("create DIR"),
-         QStringLiteral("makes the four empty table files in a folder"), RunCreateCommand},
-        {QStringLiteral("dump"), QStringLiteral("dump [--header] FILE"),
+        {QStringLiteral("create"), QStringLiteral("create DIR|URL"),
+         QStringLiteral("makes the four empty tables in a folder or on a server"),
+         RunCreateCommand},
+        {QStringLiteral("dump"), QStringLiteral("dump [--header] FILE|URL TABLE"),
          QStringLiteral("shows a table's rows as tab-separated lines"), RunDumpCommand},
+        {QStringLiteral("copy"), QStringLiteral("copy SRC DEST"),
+         QStringLiteral("copies the four tables between folders and servers"), RunCopyCommand},
         {QStringLiteral("import"), QStringLiteral("import SRC DEST"),
-         QStringLiteral("makes new table files of the old program's Paradox tables"),
+         QStringLiteral("makes new tables (files or on a server) of the old program's Paradox "
+                        "tables"),
          RunImportCommand},
     };
     return commands;
 }
 
 QString Description() {
-    QString text = QStringLiteral(
-        "Makes, shows and converts the table files of the unit selection program.\n\nCommands:\n");
+    QString text = QStringLiteral("Makes, shows, copies and converts the tables of the unit "
+                                  "selection program.\n\nCommands:\n");
     for (const Command& command : Commands())
-        text += QStringLiteral("  %1  %2\n").arg(command.synopsis, -20).arg(command.summary);
+        text += QStringLiteral("  %1  %2\n").arg(command.synopsis, -31).arg(command.summary);
     text += QStringLiteral("\n\"tabletool COMMAND --help\" tells a command's own options.");
     return text;
 }
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
     core::CommandLine commandLine(QStringLiteral("tabletool"));
     commandLine.parser.setApplicationDescription(Description());
     commandLine.parser.addPositionalArgument(QStringLiteral("command"),
-                                             QStringLiteral("create, dump or import."),
+                                             QStringLiteral("create, dump, copy or import."),
                                              QStringLiteral("COMMAND [ARGUMENTS...]"));
     // What follows the command belongs to it.
     commandLine.parser.setOptionsAfterPositionalArgumentsMode(

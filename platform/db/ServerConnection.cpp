@@ -135,4 +135,35 @@ void ServerConnection::Rollback() noexcept {
     inTransaction_ = false;
 }
 
+void ServerConnection::CopyBegin(const QByteArray& sql, const QString& table) {
+    Connect();
+    ServerResult result(PQexec(conn_.get(), sql.constData()), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COPY_IN)
+        throw EngineError::Make(Describe(result.get(), table));
+}
+
+void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
+    if (PQputCopyData(conn_.get(), rows.constData(), static_cast<int>(rows.size())) != 1)
+        throw EngineError::Make(Describe(nullptr, table));
+}
+
+void ServerConnection::CopyEnd(const QString& table) {
+    if (PQputCopyEnd(conn_.get(), nullptr) != 1)
+        throw EngineError::Make(Describe(nullptr, table));
+    ServerResult result(PQgetResult(conn_.get()), PQclear);
+    // The copy's own result, then the end of the results.
+    while (ServerResult more{PQgetResult(conn_.get()), PQclear})
+        ;
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw EngineError::Make(Describe(result.get(), table));
+}
+
+void ServerConnection::CopyCancel() noexcept {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+        return;
+    PQputCopyEnd(conn_.get(), "cancelled");
+    while (ServerResult more{PQgetResult(conn_.get()), PQclear})
+        ;
+}
+
 } // namespace db

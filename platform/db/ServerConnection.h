@@ -48,6 +48,13 @@ public:
     void Rollback() noexcept;
     bool InTransaction() const { return inTransaction_; }
 
+    // COPY ... FROM STDIN: begins it, sends rows in PostgreSQL's text form, and ends it (raising
+    // the server's refusal of any row); Cancel drops what was sent.
+    void CopyBegin(const QByteArray& sql, const QString& table);
+    void CopyData(const QByteArray& rows, const QString& table);
+    void CopyEnd(const QString& table);
+    void CopyCancel() noexcept;
+
     // The lines that describe a failed statement: its meaning, the server's own words, the table.
     QStringList Describe(const pg_result* result, const QString& table) const;
 

@@ -32,6 +32,27 @@ bool ServerSchema::Exists(ServerConnection& connection, const QString& tableName
 void ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>& tables) {
     connection.Begin({});
     try {
+        CreateIn(connection, tables);
+        connection.Commit({});
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+}
+
+void ServerSchema::DropIn(ServerConnection& connection, const QStringList& tableNames) {
+    for (const QString& name : tableNames) {
+        Run(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdentifier(name)), name);
+        connection.Exec(QStringLiteral("DELETE FROM %1 WHERE \"table_name\" = $1")
+                            .arg(QuoteIdentifier(ServerTable::ChangeTable))
+                            .toUtf8()
+                            .constData(),
+                        {name.toUtf8()}, name);
+    }
+}
+
+void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchema>& tables) {
+    {
         for (const TableSchema& t : tables)
             if (Exists(connection, t.tableName))
                 throw EngineError::Make(
@@ -111,10 +132,6 @@ void ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>
                     .constData(),
                 {t.tableName.toUtf8()}, t.tableName);
         }
-        connection.Commit({});
-    } catch (...) {
-        connection.Rollback();
-        throw;
     }
 }
 

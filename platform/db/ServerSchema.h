@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -17,6 +18,10 @@ public:
     // Makes the tables in one transaction, in the first schema of the search path; refuses, and
     // makes none, when any of them exists already.
     static void Create(ServerConnection& connection, const QList<TableSchema>& tables);
+    // The same inside the transaction that the connection is in.
+    static void CreateIn(ServerConnection& connection, const QList<TableSchema>& tables);
+    // Removes the tables and their change rows, inside the connection's transaction.
+    static void DropIn(ServerConnection& connection, const QStringList& tableNames);
     // Whether a table of this name exists (as the search path finds it).
     static bool Exists(ServerConnection& connection, const QString& tableName);
     // The server's type for a field.

@@ -1,0 +1,140 @@
+// tabletool on a PostgreSQL server: making the tables, showing them, copying the four tables
+// between a folder and a server either way, and importing an old office's Paradox tables straight
+// onto the server; each refuses to overwrite and leaves nothing behind when it fails.
+#include "support/TableFixture.h"
+#include "support/TableTool.h"
+#include "support/TempFolder.h"
+#include "support/TestServer.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TableFixture;
+using testsupport::TableTool;
+using testsupport::TestDatabase;
+
+class ServerTool : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::TestServer::Available())
+            GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
+        database_ = std::make_unique<TestDatabase>();
+    }
+
+    QStringList Tables() const {
+        QStringList names;
+        for (const auto& row : database_->Query(QStringLiteral(
+                 "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+                 "ORDER BY table_name")))
+            names << row[0].Text();
+        return names;
+    }
+    // Every table's rows as dump shows them, from a folder or from the server.
+    static QString DumpAll(const QString& place) {
+        QString all;
+        for (const char* table : {"stdata", "bdata", "vahed", "show"}) {
+            const bool server = place.startsWith(u"postgres");
+            const TableTool::Result r =
+                server ? TableTool::Run({QStringLiteral("dump"), place, QString::fromLatin1(table)})
+                       : TableTool::Run({QStringLiteral("dump"),
+                                         QDir(place).filePath(QString::fromLatin1(table) + ".db")});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            all += QString::fromLatin1(table) + u'\n' + r.out;
+        }
+        return all;
+    }
+
+    testsupport::TempFolder folder_;
+    std::unique_ptr<TestDatabase> database_;
+};
+
+TEST_F(ServerTool, CreateMakesTheFourTablesOnceAndRefusesAPassword) {
+    const TableTool::Result made = TableTool::Run({QStringLiteral("create"), database_->Url()});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(Tables(), (QStringList{"bdata", "show", "stdata", "unitselection_changes", "vahed"}));
+    database_->Exec(QStringLiteral("INSERT INTO stdata (code) VALUES (1)"));
+
+    const TableTool::Result again = TableTool::Run({QStringLiteral("create"), database_->Url()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(u"exists already")) << again.err.toStdString();
+    EXPECT_EQ(database_->Query(QStringLiteral("SELECT code FROM stdata")),
+              (QList<QList<Value>>{{Value(1)}}));
+
+    const TableTool::Result secret = TableTool::Run(
+        {QStringLiteral("create"), QStringLiteral("postgresql://registrar:secret@localhost/x")});
+    EXPECT_EQ(secret.exitCode, 1);
+    EXPECT_TRUE(secret.err.contains(u"~/.pgpass")) << secret.err.toStdString();
+}
+
+TEST_F(ServerTool, CopyTakesTheFourTablesToTheServerAndBackRowForRow) {
+    TableFixture::CreateDefaultTables();
+    TableFixture::Insert(
+        QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+        {{Value(1), Value(u"مريم"), Value(u"احمدي"), Value(1401), Value(55)},
+         {Value(2), Value(u"tab\there"), Value(u"line\nbreak \\ back"), Value(), Value(-7)},
+         {Value(1), Value(u""), Value(u"same code, later row"), Value(1402), Value()}});
+    TableFixture::Insert(QStringLiteral("bdata.db"), QStringLiteral("bdata"),
+                         {{Value(11), Value(u"رياضي 1"), Value(3)}});
+    TableFixture::Insert(QStringLiteral("vahed.db"), QStringLiteral("vahed"),
+                         {{Value(1), Value(11)}, {Value(2), Value(11)}});
+    const QString before = DumpAll(folder_.Path());
+
+    const TableTool::Result up =
+        TableTool::Run({QStringLiteral("copy"), folder_.Path(), database_->Url()});
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_TRUE(up.out.contains(u"stdata: copied 3 rows")) << up.out.toStdString();
+    EXPECT_EQ(DumpAll(database_->Url()), before);
+
+    // Back into a new folder: the same rows in the same order.
+    const QString back = folder_.File(QStringLiteral("back"));
+    ASSERT_TRUE(QDir().mkpath(back));
+    const TableTool::Result down = TableTool::Run({QStringLiteral("copy"), database_->Url(), back});
+    ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
+    EXPECT_EQ(DumpAll(back), before);
+
+    // Nothing is overwritten, either way, and nothing is written then.
+    for (const QStringList& args : {QStringList{QStringLiteral("copy"), back, database_->Url()},
+                                    QStringList{QStringLiteral("copy"), database_->Url(), back}}) {
+        const TableTool::Result refused = TableTool::Run(args);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(u"exists already")) << refused.err.toStdString();
+    }
+    EXPECT_EQ(DumpAll(database_->Url()), before);
+    EXPECT_EQ(DumpAll(back), before);
+}
+
+TEST_F(ServerTool, ACopyThatFailsPartWayLeavesNoTableOnTheServer) {
+    TableFixture::CreateDefaultTables();
+    // A selection table that lacks a field: the copy reaches it after two tables are loaded.
+    QFile::remove(QStringLiteral("vahed.db"));
+    TableFixture::Exec(QStringLiteral("vahed.db"),
+                       QStringLiteral("CREATE TABLE other (x INTEGER)"));
+    const TableTool::Result r =
+        TableTool::Run({QStringLiteral("copy"), folder_.Path(), database_->Url()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u"vahed")) << r.err.toStdString();
+    EXPECT_EQ(Tables(), QStringList());
+}
+
+TEST_F(ServerTool, ImportPutsAnOldOfficesTablesStraightOntoTheServer) {
+    const QString office = QStringLiteral(UNITSEL_SOURCE_DIR "/tests/fixtures/paradox/office");
+    const QString files = folder_.File(QStringLiteral("files"));
+    const TableTool::Result toFiles = TableTool::Run({QStringLiteral("import"), office, files});
+    ASSERT_EQ(toFiles.exitCode, 0) << toFiles.err.toStdString();
+    const TableTool::Result toServer =
+        TableTool::Run({QStringLiteral("import"), office, database_->Url()});
+    ASSERT_EQ(toServer.exitCode, 0) << toServer.err.toStdString();
+    EXPECT_TRUE(toServer.out.contains(u"the table stdata on the server"))
+        << toServer.out.toStdString();
+    EXPECT_EQ(DumpAll(database_->Url()), DumpAll(files));
+    // A second import finds the tables there and writes nothing.
+    const TableTool::Result again =
+        TableTool::Run({QStringLiteral("import"), office, database_->Url()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(u"exists already")) << again.err.toStdString();
+}
+
+} // namespace

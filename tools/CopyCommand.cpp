@@ -1,0 +1,153 @@
+#include "CopyCommand.h"
+
+#include "ServerUrl.h"
+#include "core/CommandLine.h"
+#include "core/Exception.h"
+#include "data/DefaultSchema.h"
+#include "data/Scan.h"
+#include "db/Database.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSchema.h"
+#include "db/ServerTableLoad.h"
+#include "db/TTable.h"
+#include "db/TableFileLoad.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+core::Exception Refusal(const QString& message) {
+    return core::Exception(message, QStringLiteral("ECopyError"));
+}
+
+// The engine reads the source as the program would: the files of a folder, or the server.
+class Source {
+public:
+    explicit Source(const QString& place) : previous_(QDir::currentPath()) {
+        if (IsServerUrl(place)) {
+            db::Database::UseServer(place);
+        } else {
+            if (!QFileInfo(place).isDir())
+                throw Refusal(QStringLiteral("the folder does not exist: %1").arg(place));
+            db::Database::UseFiles();
+            QDir::setCurrent(place);
+        }
+    }
+    ~Source() {
+        db::Database::UseFiles();
+        QDir::setCurrent(previous_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+private:
+    QString previous_;
+};
+
+// Every row of one source table into a load, in table order; gives the rows read.
+qsizetype Feed(db::TTable& table, db::BulkLoad& load) {
+    const int columns = static_cast<int>(table.Fields().size());
+    qsizetype rows = 0;
+    data::Scan(table, [&] {
+        QList<db::Value> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << table.FieldValue(table.Fields()[c].name);
+        load.Add(row);
+        ++rows;
+    });
+    return rows;
+}
+
+void CheckCount(const QString& table, qsizetype read, qsizetype stored) {
+    if (read != stored)
+        throw Refusal(QStringLiteral("%1 holds %2 rows after the copy, not %3")
+                          .arg(table)
+                          .arg(stored)
+                          .arg(read));
+}
+
+} // namespace
+
+int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    core::CommandLine commandLine(QStringLiteral("tabletool copy"), false);
+    commandLine.parser.setApplicationDescription(QStringLiteral(
+        "Copies the four tables (stdata, bdata, vahed, show) with every row, in table order,\n"
+        "from a folder of table files or a PostgreSQL server (a URL postgresql://...) to\n"
+        "another. Nothing is written when any of the four is at the destination already,\n"
+        "and a copy that fails leaves nothing there."));
+    commandLine.parser.addPositionalArgument(QStringLiteral("SRC"),
+                                             QStringLiteral("The folder or database to copy."));
+    commandLine.parser.addPositionalArgument(
+        QStringLiteral("DEST"), QStringLiteral("The folder or database that gets the tables."));
+    if (const std::optional<int> answered = commandLine.Parse(args, out, err))
+        return *answered;
+    const QStringList places = commandLine.parser.positionalArguments();
+    if (places.size() != 2)
+        return commandLine.Misuse(QStringLiteral("A source and a destination expected."), err);
+    const QString& from = places[0];
+    const QString& to = places[1];
+    const auto tables = data::DefaultSchema::All();
+
+    // Every destination table must be new before anything is read or written.
+    std::unique_ptr<db::ServerConnection> server;
+    QDir folder;
+    if (IsServerUrl(to)) {
+        db::Database::CheckServerUrl(to);
+        server = std::make_unique<db::ServerConnection>(to);
+        for (const auto& [file, schema] : tables)
+            if (db::ServerSchema::Exists(*server, schema.tableName))
+                throw Refusal(QStringLiteral("the table %1 exists already on the server; it is "
+                                             "not overwritten")
+                                  .arg(schema.tableName));
+    } else {
+        folder = QDir(QFileInfo(to).absoluteFilePath());
+        if (!folder.exists())
+            throw Refusal(QStringLiteral("the folder does not exist: %1").arg(to));
+        for (const auto& [file, schema] : tables)
+            if (QFileInfo::exists(folder.filePath(file)))
+                throw Refusal(QStringLiteral("%1 exists already; it is not overwritten")
+                                  .arg(QDir::toNativeSeparators(folder.filePath(file))));
+    }
+
+    QStringList report;
+    QStringList made; // table files made so far, removed again when a later table fails
+    try {
+        const Source source(from);
+        // On the server the four tables are one transaction: all of them come, or none.
+        if (server)
+            server->Begin({});
+        for (const auto& [file, schema] : tables) {
+            db::TTable table(QStringLiteral("Table1"), file);
+            table.Open();
+            const db::TableSchema layout{schema.tableName, table.Fields(), 0};
+            qsizetype read = 0, stored = 0;
+            if (server) {
+                db::ServerTableLoad load(*server, layout);
+                read = Feed(table, load);
+                stored = load.Commit();
+            } else {
+                db::TableFileLoad load(folder.filePath(file), layout);
+                read = Feed(table, load);
+                stored = load.Commit();
+                made << folder.filePath(file);
+            }
+            CheckCount(schema.tableName, read, stored);
+            report << QStringLiteral("%1: copied %2 rows").arg(schema.tableName).arg(stored);
+        }
+        if (server)
+            server->Commit({});
+    } catch (...) {
+        if (server)
+            server->Rollback();
+        for (const QString& file : made)
+            QFile::remove(file);
+        throw;
+    }
+    for (const QString& line : report)
+        out << line << "\n";
+    return 0;
+}
