@@ -115,36 +115,37 @@ QStringList Report(const OpenTable& table, const Written& written, bool onServer
     return lines;
 }
 
-} // namespace
+// The server named as the target, connected; none for a folder or a file.
+std::unique_ptr<db::ServerConnection> ServerOf(const QString& target) {
+    if (!IsServerUrl(target))
+        return nullptr;
+    db::Database::CheckServerUrl(target);
+    return std::make_unique<db::ServerConnection>(target);
+}
 
-int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const std::variant<ImportOptions, int> parsed = ImportOptions::Parse(args, out, err);
-    if (const int* answered = std::get_if<int>(&parsed))
-        return *answered;
-    const ImportOptions* options = &std::get<ImportOptions>(parsed);
-    if (options->codePage > 0 && !db::ParadoxCodePage::IsKnown(options->codePage))
-        throw Refusal(QStringLiteral("code page %1 is not known").arg(options->codePage));
-
-    // On a server the tables are new tables there, all made in one transaction.
-    std::unique_ptr<db::ServerConnection> server;
-    if (IsServerUrl(options->target)) {
-        db::Database::CheckServerUrl(options->target);
-        server = std::make_unique<db::ServerConnection>(options->target);
-    }
-    const QList<ImportJob> jobs = ImportJob::Plan(options->source, options->target);
+// On a server as in a folder, nothing is overwritten.
+void RefuseExistingServerTables(db::ServerConnection& server, const QList<ImportJob>& jobs) {
     for (const ImportJob& job : jobs)
-        if (server && db::ServerSchema::Exists(*server, TableName(job)))
+        if (db::ServerSchema::Exists(server, TableName(job)))
             throw Refusal(
                 QStringLiteral("the table %1 exists already on the server; it is not overwritten")
                     .arg(TableName(job)));
-    // Every table is opened, and its header, fields and block chain checked, before the first
-    // file is written: a damaged table stops the import with nothing half done.
+}
+
+// Every table is opened, and its header, fields and block chain checked, before the first table
+// is written: a damaged table stops the import with nothing half done.
+std::vector<OpenTable> OpenAll(const QList<ImportJob>& jobs, int codePage) {
     std::vector<OpenTable> tables;
     for (const ImportJob& job : jobs)
-        tables.push_back({job, std::make_unique<db::ParadoxReader>(job.source, options->codePage)});
-    if (!server && QFileInfo(options->source).isDir() && !QDir().mkpath(options->target))
-        throw Refusal(QStringLiteral("cannot make the folder %1").arg(Shown(options->target)));
+        tables.push_back({job, std::make_unique<db::ParadoxReader>(job.source, codePage)});
+    return tables;
+}
 
+// Writes every table, one transaction each (on a server, all in one), and gives their closing
+// lines. When one fails, nothing of the run is kept: the files that it made go again, and on the
+// server the transaction takes every new table with it.
+QStringList WriteAll(const std::vector<OpenTable>& tables, bool codePageNamed,
+                     db::ServerConnection* server) {
     QStringList created;
     QStringList report;
     const ImportInterrupt interrupt;
@@ -152,7 +153,7 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         if (server)
             server->Begin({});
         for (const OpenTable& table : tables) {
-            const Written written = Load(table, options->codePage > 0, server.get());
+            const Written written = Load(table, codePageNamed, server);
             created << table.job.target;
             if (written.stored != table.reader->RowCount())
                 throw Refusal(QStringLiteral("%1 holds %2 rows after the import, not %3")
@@ -164,8 +165,6 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         if (server)
             server->Commit({});
     } catch (...) {
-        // No half-imported folder is left behind: the files that this run made go again, and on
-        // the server the transaction takes every new table with it.
         if (server)
             server->Rollback();
         else
@@ -173,7 +172,27 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
                 QFile::remove(file);
         throw;
     }
-    for (const QString& line : report)
+    return report;
+}
+
+} // namespace
+
+int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const std::variant<ImportOptions, int> parsed = ImportOptions::Parse(args, out, err);
+    if (const int* answered = std::get_if<int>(&parsed))
+        return *answered;
+    const ImportOptions* options = &std::get<ImportOptions>(parsed);
+    if (options->codePage > 0 && !db::ParadoxCodePage::IsKnown(options->codePage))
+        throw Refusal(QStringLiteral("code page %1 is not known").arg(options->codePage));
+
+    const std::unique_ptr<db::ServerConnection> server = ServerOf(options->target);
+    const QList<ImportJob> jobs = ImportJob::Plan(options->source, options->target);
+    if (server)
+        RefuseExistingServerTables(*server, jobs);
+    const std::vector<OpenTable> tables = OpenAll(jobs, options->codePage);
+    if (!server && QFileInfo(options->source).isDir() && !QDir().mkpath(options->target))
+        throw Refusal(QStringLiteral("cannot make the folder %1").arg(Shown(options->target)));
+    for (const QString& line : WriteAll(tables, options->codePage > 0, server.get()))
         out << line << "\n";
     return 0;
 }
