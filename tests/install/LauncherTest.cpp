@@ -26,6 +26,14 @@ protected:
 
     QString Temp(const QString& name) const { return temp_.filePath(name); }
     QString DefaultFolder() const { return home_ + QStringLiteral("/.local/share/unitselection"); }
+    // The user's setting file, with the given text.
+    void WriteSetting(const QByteArray& text) const {
+        const QString folder = home_ + QStringLiteral("/.config/unitselection");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/unitselection.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
 
     struct Start {
         InstalledTree::Run run;
@@ -33,7 +41,8 @@ protected:
     };
 
     // Starts the installed launcher; xdgDataHome: nullptr leaves XDG_DATA_HOME unset.
-    Start StartFromMenu(const char* xdgDataHome = nullptr) const {
+    Start StartFromMenu(const char* xdgDataHome = nullptr,
+                        const QStringList& arguments = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         if (xdgDataHome != nullptr)
@@ -46,8 +55,8 @@ protected:
         environment.insert(QStringLiteral("UNITSEL_PROBE_REPORT"), report);
 
         Start start;
-        start.run =
-            InstalledTree::Execute(InstalledTree::Path("usr/bin/unitselection"), {}, environment);
+        start.run = InstalledTree::Execute(InstalledTree::Path("usr/bin/unitselection"), arguments,
+                                           environment);
         for (const QString& line : QString::fromUtf8(InstalledTree::Read(report)).split(u'\n')) {
             const qsizetype equals = line.indexOf(u'=');
             if (equals > 0)
@@ -173,6 +182,41 @@ TEST_F(Launcher, AFolderThatCannotBeMadeStopsTheLauncherBeforeTheProgram) {
     EXPECT_NE(start.run.exitCode, 0);
     EXPECT_FALSE(start.run.output.isEmpty()) << "the launcher failed without a word";
     EXPECT_TRUE(start.seen.isEmpty()) << "the program was started";
+}
+
+// A server named by the setting or on the command line: the launcher makes no table file, and the
+// program goes to the server, whose refusal ends the start-up in the fatal box.
+TEST_F(Launcher, ADatabaseServerNamedByTheSettingOrTheCommandLineTakesThePlaceOfTheTableFiles) {
+    const struct {
+        const char* name;
+        QByteArray setting;
+        QStringList arguments;
+        const char16_t* says;
+    } cases[] = {
+        {"setting",
+         "# office server\n[other]\nurl=no\n[database]\n  url = "
+         "\"postgresql:///office?host=/nonexistent/socket\"\n",
+         {},
+         u"The database server cannot be reached."},
+        {"command line",
+         "",
+         {QStringLiteral("--database"), QStringLiteral("postgresql://clerk:secret@db/office")},
+         u"~/.pgpass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetting(c.setting);
+        Start start = StartFromMenu(nullptr, c.arguments);
+        ASSERT_TRUE(start.run.finished);
+        EXPECT_EQ(start.run.exitCode, 1) << start.run.output.toStdString();
+        EXPECT_EQ(start.seen.value("box"), "Application Error");
+        EXPECT_TRUE(start.seen.value("text").contains(QString::fromUtf16(c.says)))
+            << start.seen.value("text").toStdString();
+        EXPECT_EQ(start.seen.value("shown"), QString()) << "a window was shown";
+        for (const QString& table : kTables)
+            EXPECT_FALSE(QFileInfo::exists(QDir(DefaultFolder()).filePath(table)))
+                << table.toStdString();
+    }
 }
 
 } // namespace
