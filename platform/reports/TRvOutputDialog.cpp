@@ -1,5 +1,6 @@
 #include "reports/TRvOutputDialog.h"
 
+#include "reports/OutputFile.h"
 #include "vcl/TApplication.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -27,18 +30,19 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
                                  const PageSetup& page, QWidget* parent)
     : QDialog(parent), printers_(std::move(printers)), page_(page) {
     setObjectName(QStringLiteral("RvOutputDialog"));
-    setWindowTitle(QStringLiteral("Output Options"));
+    setWindowTitle(QStringLiteral("خروجي گزارش"));
     setModal(true);
+    setLayoutDirection(Qt::RightToLeft);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Report: %1").arg(reportTitle), this);
+    auto* title = new QLabel(QStringLiteral("گزارش: %1").arg(reportTitle), this);
     layout->addWidget(title);
 
-    auto* destinationGroup = new QGroupBox(QStringLiteral("Send the report to"), this);
+    auto* destinationGroup = new QGroupBox(QStringLiteral("فرستادن گزارش به"), this);
     auto* destinationLayout = new QHBoxLayout(destinationGroup);
-    printerButton_ = new QRadioButton(QStringLiteral("&Printer"), destinationGroup);
-    previewButton_ = new QRadioButton(QStringLiteral("Pre&view"), destinationGroup);
-    fileButton_ = new QRadioButton(QStringLiteral("&File (PDF)"), destinationGroup);
+    printerButton_ = new QRadioButton(QStringLiteral("&چاپگر"), destinationGroup);
+    previewButton_ = new QRadioButton(QStringLiteral("&پيش‌نمايش"), destinationGroup);
+    fileButton_ = new QRadioButton(QStringLiteral("&پرونده‌ي PDF"), destinationGroup);
     printerButton_->setObjectName(QStringLiteral("PrinterButton"));
     previewButton_->setObjectName(QStringLiteral("PreviewButton"));
     fileButton_->setObjectName(QStringLiteral("FileButton"));
@@ -47,7 +51,7 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     destinationLayout->addWidget(fileButton_);
     layout->addWidget(destinationGroup);
 
-    printerGroup_ = new QGroupBox(QStringLiteral("Printer"), this);
+    printerGroup_ = new QGroupBox(QStringLiteral("چاپگر"), this);
     auto* printerForm = new QFormLayout(printerGroup_);
     auto* printerRow = new QHBoxLayout;
     printerBox_ = new QComboBox(printerGroup_);
@@ -57,35 +61,37 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     if (printers_.contains(defaultPrinter)) {
         printerBox_->setCurrentText(defaultPrinter);
     }
-    auto* setupButton = new QPushButton(QStringLiteral("&Setup..."), printerGroup_);
+    auto* setupButton = new QPushButton(QStringLiteral("&تنظيم…"), printerGroup_);
     setupButton->setObjectName(QStringLiteral("SetupButton"));
     printerRow->addWidget(printerBox_, 1);
     printerRow->addWidget(setupButton);
-    printerForm->addRow(QStringLiteral("Name:"), printerRow);
+    printerForm->addRow(QStringLiteral("نام:"), printerRow);
 
     copiesBox_ = new QSpinBox(printerGroup_);
     copiesBox_->setObjectName(QStringLiteral("CopiesBox"));
     copiesBox_->setRange(1, 999);
-    collateBox_ = new QCheckBox(QStringLiteral("C&ollate"), printerGroup_);
+    collateBox_ = new QCheckBox(QStringLiteral("&ترتيب نسخه‌ها"), printerGroup_);
     collateBox_->setObjectName(QStringLiteral("CollateBox"));
     collateBox_->setChecked(true);
     auto* copiesRow = new QHBoxLayout;
     copiesRow->addWidget(copiesBox_);
     copiesRow->addWidget(collateBox_);
     copiesRow->addStretch();
-    printerForm->addRow(QStringLiteral("Copies:"), copiesRow);
+    printerForm->addRow(QStringLiteral("تعداد نسخه:"), copiesRow);
 
     duplexBox_ = new QComboBox(printerGroup_);
     duplexBox_->setObjectName(QStringLiteral("DuplexBox"));
-    duplexBox_->addItem(QStringLiteral("One side"), QPrinter::DuplexNone);
-    duplexBox_->addItem(QStringLiteral("Both sides, long edge"), QPrinter::DuplexLongSide);
-    duplexBox_->addItem(QStringLiteral("Both sides, short edge"), QPrinter::DuplexShortSide);
-    printerForm->addRow(QStringLiteral("Duplex:"), duplexBox_);
+    duplexBox_->addItem(QStringLiteral("يک رو"), QPrinter::DuplexNone);
+    duplexBox_->addItem(QStringLiteral("دو رو، لبه‌ي بلند"),
+                        QPrinter::DuplexLongSide);
+    duplexBox_->addItem(QStringLiteral("دو رو، لبه‌ي کوتاه"),
+                        QPrinter::DuplexShortSide);
+    printerForm->addRow(QStringLiteral("دو رو:"), duplexBox_);
 
-    allPagesButton_ = new QRadioButton(QStringLiteral("&All"), printerGroup_);
+    allPagesButton_ = new QRadioButton(QStringLiteral("&همه"), printerGroup_);
     allPagesButton_->setObjectName(QStringLiteral("AllPagesButton"));
     allPagesButton_->setChecked(true);
-    rangeButton_ = new QRadioButton(QStringLiteral("Pa&ges"), printerGroup_);
+    rangeButton_ = new QRadioButton(QStringLiteral("&از صفحه‌ي"), printerGroup_);
     rangeButton_->setObjectName(QStringLiteral("RangeButton"));
     fromBox_ = new QSpinBox(printerGroup_);
     fromBox_->setObjectName(QStringLiteral("FromPageBox"));
@@ -97,20 +103,20 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     rangeRow->addWidget(allPagesButton_);
     rangeRow->addWidget(rangeButton_);
     rangeRow->addWidget(fromBox_);
-    rangeRow->addWidget(new QLabel(QStringLiteral("to"), printerGroup_));
+    rangeRow->addWidget(new QLabel(QStringLiteral("تا"), printerGroup_));
     rangeRow->addWidget(toBox_);
     rangeRow->addStretch();
-    printerForm->addRow(QStringLiteral("Pages:"), rangeRow);
+    printerForm->addRow(QStringLiteral("صفحه‌ها:"), rangeRow);
     layout->addWidget(printerGroup_);
 
-    fileGroup_ = new QGroupBox(QStringLiteral("File"), this);
+    fileGroup_ = new QGroupBox(QStringLiteral("پرونده"), this);
     auto* fileRow = new QHBoxLayout(fileGroup_);
     fileNameEdit_ = new QLineEdit(fileGroup_);
     fileNameEdit_->setObjectName(QStringLiteral("FileNameEdit"));
     fileNameEdit_->setMinimumWidth(280);
-    auto* browseButton = new QPushButton(QStringLiteral("&Browse..."), fileGroup_);
+    auto* browseButton = new QPushButton(QStringLiteral("&انتخاب…"), fileGroup_);
     browseButton->setObjectName(QStringLiteral("BrowseButton"));
-    fileRow->addWidget(new QLabel(QStringLiteral("PDF file:"), fileGroup_));
+    fileRow->addWidget(new QLabel(QStringLiteral("پرونده‌ي PDF:"), fileGroup_));
     fileRow->addWidget(fileNameEdit_, 1);
     fileRow->addWidget(browseButton);
     layout->addWidget(fileGroup_);
@@ -118,7 +124,9 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton_ = buttons->button(QDialogButtonBox::Ok);
     okButton_->setObjectName(QStringLiteral("OkButton"));
+    okButton_->setText(QStringLiteral("تاييد"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("انصراف"));
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -170,6 +178,37 @@ QString TRvOutputDialog::FileName() const {
 
 void TRvOutputDialog::SetFileName(const QString& fileName) {
     fileNameEdit_->setText(fileName);
+    if (folder_.isEmpty() && QFileInfo(fileName).isAbsolute()) {
+        folder_ = QFileInfo(fileName).absolutePath();
+    }
+}
+
+QString TRvOutputDialog::FilePath() const {
+    return OutputFile::Complete(FileName(), folder_);
+}
+
+void TRvOutputDialog::accept() {
+    if (Destination() == TReportDest::rdFile) {
+        const QString path = FilePath();
+        if (path.isEmpty()) {
+            return;
+        }
+        fileNameEdit_->setText(path); // the file the report goes to, in full
+        if (!OutputFile::Confirm(path, this)) {
+            return; // stays open for another choice
+        }
+    }
+    QDialog::accept();
+}
+
+void TRvOutputDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // In the middle of the screen, not over whichever window opened it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 QString TRvOutputDialog::PrinterName() const {
@@ -214,13 +253,17 @@ void TRvOutputDialog::Setup() {
 }
 
 void TRvOutputDialog::Browse() {
-    QFileDialog dialog(this, QStringLiteral("Save the report as"),
-                       QFileInfo(FileName()).absolutePath(), QStringLiteral("PDF files (*.pdf)"));
+    const QString current = OutputFile::Complete(FileName(), folder_);
+    QFileDialog dialog(this, QStringLiteral("ذخيره‌ي گزارش"),
+                       current.isEmpty() ? folder_ : QFileInfo(current).absolutePath(),
+                       QStringLiteral("پرونده‌هاي PDF (*.pdf)"));
     dialog.setObjectName(QStringLiteral("RvFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (!FileName().isEmpty()) {
-        dialog.selectFile(FileName());
+    // The dialog's own OK asks before an existing file is replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!current.isEmpty()) {
+        dialog.selectFile(current);
     }
     if (vcl::Application->Dialogs().ExecModal(dialog) == QDialog::Accepted &&
         !dialog.selectedFiles().isEmpty()) {

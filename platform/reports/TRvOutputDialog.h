@@ -19,9 +19,9 @@ class QSpinBox;
 
 namespace reports {
 
-// The output-options dialog of a run: printer (with the printer, copies, collation, duplex, a
-// page range and the printer's setup), preview or a PDF file. The printer is there only when the
-// machine has one; the file always is.
+// The output-options dialog of a run, in Persian and right to left, in the middle of the screen:
+// printer (with the printer, copies, collation, duplex, a page range and the printer's setup),
+// preview or a PDF file. The printer is there only when the machine has one; the file always is.
 class TRvOutputDialog : public QDialog {
     Q_OBJECT
 
@@ -34,14 +34,24 @@ public:
     TReportDest Destination() const;
     // Choosing the printer on a machine without one leaves the choice as it was.
     void SetDestination(TReportDest destination);
+    // The name as it stands in the box; the first absolute name given sets the folder that a
+    // name without one goes to.
     QString FileName() const;
     void SetFileName(const QString& fileName);
+    // The file the report goes to: the name made whole (folder, ".pdf").
+    QString FilePath() const;
     QString PrinterName() const;
     PrintOptions Options() const;
 
     // The printer as the operator set it up, made for the chosen printer on first use with the
     // report's page.
     std::unique_ptr<QPrinter> TakePrinter();
+
+protected:
+    // With the file chosen: the name is made whole, a folder that cannot take it is reported and
+    // an existing file replaced only after a yes; otherwise the dialog stays open.
+    void accept() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Setup();
@@ -51,6 +61,7 @@ private:
 
     QStringList printers_;
     PageSetup page_;
+    QString folder_;
     std::unique_ptr<QPrinter> printer_;
     QRadioButton* printerButton_;
     QRadioButton* previewButton_;

@@ -1,13 +1,16 @@
 #include "reports/TRvPreview.h"
 
+#include "reports/OutputFile.h"
 #include "reports/PdfOutput.h"
 #include "reports/PreviewPage.h"
 #include "reports/PrintLoop.h"
+#include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,12 +32,19 @@ namespace {
 constexpr int kFitWidth = -1;
 constexpr int kFitPage = -2;
 
+QString Percent(int percent) {
+    return ValueText::PersianDigits(QString::number(percent)) + QChar(0x066A); // ٪
+}
+
 } // namespace
 
-TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QWidget* parent)
-    : QDialog(parent), document_(document), printers_(std::move(printers)) {
+TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QString fileName,
+                       QWidget* parent)
+    : QDialog(parent), document_(document), printers_(std::move(printers)),
+      fileName_(std::move(fileName)) {
     setObjectName(QStringLiteral("RvPreview"));
-    setWindowTitle(QStringLiteral("Report Preview - %1").arg(document.title));
+    setWindowTitle(QStringLiteral("پيش‌نمايش گزارش - %1").arg(document.title));
+    setLayoutDirection(Qt::RightToLeft);
     setModal(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
@@ -50,40 +60,42 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QWi
         bar->addWidget(button);
         return button;
     };
-    firstButton_ = add(QStringLiteral("|< First"), QStringLiteral("FirstButton"),
-                       QStringLiteral("First page (Home)"));
-    priorButton_ = add(QStringLiteral("< Prior"), QStringLiteral("PriorButton"),
-                       QStringLiteral("Previous page (Page Up)"));
+    // Right to left, the first page is at the right: the arrows point the way the pages go.
+    firstButton_ = add(QStringLiteral("نخستين ⇥"), QStringLiteral("FirstButton"),
+                       QStringLiteral("نخستين صفحه (Home)"));
+    priorButton_ = add(QStringLiteral("پيشين →"), QStringLiteral("PriorButton"),
+                       QStringLiteral("صفحه‌ي پيشين (Page Up)"));
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("PageLabel"));
     pageLabel_->setMinimumWidth(110);
     pageLabel_->setAlignment(Qt::AlignCenter);
     bar->addWidget(pageLabel_);
-    nextButton_ = add(QStringLiteral("Next >"), QStringLiteral("NextButton"),
-                      QStringLiteral("Next page (Page Down)"));
-    lastButton_ = add(QStringLiteral("Last >|"), QStringLiteral("LastButton"),
-                      QStringLiteral("Last page (End)"));
+    nextButton_ = add(QStringLiteral("← بعدي"), QStringLiteral("NextButton"),
+                      QStringLiteral("صفحه‌ي بعد (Page Down)"));
+    lastButton_ = add(QStringLiteral("⇤ آخرين"), QStringLiteral("LastButton"),
+                      QStringLiteral("آخرين صفحه (End)"));
     bar->addSpacing(12);
 
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
-    zoomBox_->addItem(QStringLiteral("Page width"), kFitWidth);
-    zoomBox_->addItem(QStringLiteral("Whole page"), kFitPage);
+    zoomBox_->addItem(QStringLiteral("پهناي صفحه"), kFitWidth);
+    zoomBox_->addItem(QStringLiteral("همه‌ي صفحه"), kFitPage);
     for (int percent : {50, 75, 100, 125, 150, 200, 300}) {
-        zoomBox_->addItem(QStringLiteral("%1%").arg(percent), percent);
+        zoomBox_->addItem(Percent(percent), percent);
     }
-    bar->addWidget(new QLabel(QStringLiteral("Zoom:"), this));
+    bar->addWidget(new QLabel(QStringLiteral("بزرگ‌نمايي:"), this));
     bar->addWidget(zoomBox_);
     bar->addSpacing(12);
 
-    QToolButton* printButton = add(QStringLiteral("Print..."), QStringLiteral("PrintButton"),
-                                   QStringLiteral("Print the report"));
+    QToolButton* printButton =
+        add(QStringLiteral("چاپ…"), QStringLiteral("PrintButton"), QStringLiteral("چاپ گزارش"));
     printButton->setEnabled(!printers_.isEmpty());
-    QToolButton* saveButton = add(QStringLiteral("Save as PDF..."), QStringLiteral("SaveButton"),
-                                  QStringLiteral("Save the report as a PDF file"));
+    QToolButton* saveButton =
+        add(QStringLiteral("ذخيره به PDF…"), QStringLiteral("SaveButton"),
+            QStringLiteral("ذخيره‌ي گزارش در پرونده‌ي PDF"));
     bar->addStretch();
-    QToolButton* closeButton =
-        add(QStringLiteral("Close"), QStringLiteral("CloseButton"), QStringLiteral("Close"));
+    QToolButton* closeButton = add(QStringLiteral("بستن"), QStringLiteral("CloseButton"),
+                                   QStringLiteral("بستن پيش‌نمايش"));
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("PreviewScroll"));
@@ -185,7 +197,9 @@ void TRvPreview::ZoomChosen(int index) {
 void TRvPreview::UpdateControls() {
     const int pages = document_.PageCount();
     const int page = Page();
-    pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+    pageLabel_->setText(QStringLiteral("صفحه‌ي %1 از %2")
+                            .arg(ValueText::PersianDigits(QString::number(page + 1)),
+                                 ValueText::PersianDigits(QString::number(pages))));
     firstButton_->setEnabled(page > 0);
     priorButton_->setEnabled(page > 0);
     nextButton_->setEnabled(page + 1 < pages);
@@ -197,7 +211,7 @@ void TRvPreview::UpdateControls() {
     if (index >= 0) {
         zoomBox_->setCurrentIndex(index);
     } else {
-        zoomBox_->setEditText(QStringLiteral("%1%").arg(wanted));
+        zoomBox_->setEditText(Percent(wanted));
     }
 }
 
@@ -266,16 +280,28 @@ void TRvPreview::Print() {
 }
 
 void TRvPreview::SaveAsPdf() {
-    QFileDialog dialog(this, QStringLiteral("Save the report as"), QDir::homePath(),
-                       QStringLiteral("PDF files (*.pdf)"));
+    const QString proposed =
+        fileName_.isEmpty()
+            ? QDir(OutputFile::ProposedFolder()).filePath(QStringLiteral("report.pdf"))
+            : fileName_;
+    QFileDialog dialog(this, QStringLiteral("ذخيره‌ي گزارش"),
+                       QFileInfo(proposed).absolutePath(),
+                       QStringLiteral("پرونده‌هاي PDF (*.pdf)"));
     dialog.setObjectName(QStringLiteral("RvFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked below, in the program's words
+    dialog.selectFile(proposed);
     if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty()) {
         return;
     }
-    PdfOutput::Write(document_, dialog.selectedFiles().constFirst());
+    const QString path = OutputFile::Complete(dialog.selectedFiles().constFirst(),
+                                              QFileInfo(proposed).absolutePath());
+    if (!OutputFile::Confirm(path, this)) {
+        return;
+    }
+    PdfOutput::Write(document_, path);
 }
 
 } // namespace reports

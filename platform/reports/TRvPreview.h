@@ -14,13 +14,16 @@ namespace reports {
 
 class PreviewPage;
 
-// The modal preview of a run: page movement (first, previous, next, last), zoom, printing and
-// saving as PDF. Its own dialogs go through the application's dialog service.
+// The modal preview of a run, in Persian and right to left: page movement (first, previous,
+// next, last), zoom, printing and saving as PDF. Its own dialogs go through the application's
+// dialog service.
 class TRvPreview : public QDialog {
     Q_OBJECT
 
 public:
-    TRvPreview(const ReportDocument& document, QStringList printers, QWidget* parent = nullptr);
+    // The file name is the one proposed for saving as PDF.
+    TRvPreview(const ReportDocument& document, QStringList printers, QString fileName = {},
+               QWidget* parent = nullptr);
 
     int Page() const; // 0-based
     void GoTo(int page);
@@ -51,6 +54,7 @@ private:
 
     const ReportDocument& document_;
     QStringList printers_;
+    QString fileName_;
     PreviewPage* page_;
     QScrollArea* scroll_;
     QLabel* pageLabel_;

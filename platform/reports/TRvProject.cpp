@@ -3,13 +3,12 @@
 #include "core/Exception.h"
 #include "reports/ConnectionList.h"
 #include "reports/LayoutEngine.h"
+#include "reports/OutputFile.h"
 #include "reports/ProjectReader.h"
 #include "reports/TRvSystem.h"
 #include "reports/TRvTableConnection.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace reports {
 
@@ -50,13 +49,11 @@ void TRvProject::Execute() {
     LayoutEngine::CheckColumns(report, data);
 
     TRvSystem system;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    system.SetOutputFileName(
-        QDir(folder.isEmpty() ? QDir::homePath() : folder)
-            .filePath(QFileInfo(projectFile_).completeBaseName() + QStringLiteral(".pdf")));
     if (date_.isValid()) {
         system.SetDate(date_);
     }
+    system.SetOutputFileName(
+        OutputFile::Proposed(report, data, date_.isValid() ? date_ : QDate::currentDate()));
     system.Execute(report, data);
 }
 

@@ -52,7 +52,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
 
     switch (destination) {
     case TReportDest::rdFile:
-        PdfOutput::Write(*document, options.FileName(), [&](int done, int pages) {
+        PdfOutput::Write(*document, options.FilePath(), [&](int done, int pages) {
             return status.Step(QStringLiteral("نوشتن صفحه‌ي %1 از %2")
                                    .arg(Digits(done), Digits(pages)),
                                done, pages);
@@ -60,7 +60,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
         break;
     case TReportDest::rdPreview: {
         status.hide();
-        TRvPreview preview(*document, printers, QApplication::activeWindow());
+        TRvPreview preview(*document, printers, outputFileName_, QApplication::activeWindow());
         vcl::Application->Dialogs().ExecModal(preview);
         break;
     }

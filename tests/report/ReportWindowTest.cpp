@@ -7,8 +7,14 @@
 #include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,8 +36,23 @@ const QString IncompleteMessage = QStringLiteral("! لطفا اطلاعات را
 // Stands in for the program's main window, which back shows.
 class MainWindow : public vcl::TForm {
 public:
-    MainWindow() : vcl::TForm(vcl::TFormProps(QStringLiteral("Form1"))) {}
+    MainWindow() : vcl::TForm(vcl::TFormProps(QStringLiteral("Form1")).Bounds(10, 10, 300, 200)) {
+        Button1 = new vcl::TButton(this, vcl::TControlProps(QStringLiteral("Button1"))
+                                             .Caption(QStringLiteral("ثبت"))
+                                             .Bounds(8, 8, 80, 26));
+        Button1->OnClick = [this](vcl::TObject*) { ++commands; };
+    }
+    vcl::TButton* Button1 = nullptr; // one of the main window's commands
+    int commands = 0;
 };
+
+// A click as the window system delivers it, to the window under the widget: what the operator's
+// mouse does, so that a modal window keeps it away from the windows it blocks.
+void ClickOnScreen(QWidget* widget) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(top, widget->rect().center()));
+}
 
 // A run of the program with the main window and the report window over fresh tables and a copy
 // of the default report project; every box and modal dialog goes to the test.
@@ -142,7 +163,7 @@ TEST_F(ReportWindow, TheFileDestinationWritesTheReportOfTheNamedStudentOnly) {
         ChooseFile(pdf);
         Confirm(Fa(c.last), Fa(c.first));
 
-        EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("Output Options")});
+        EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("خروجي گزارش")});
         EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Texts().join(u'\n').toStdString();
         EXPECT_TRUE(WentBack());
         ASSERT_EQ(PdfProbe::Pages(pdf), 1);
@@ -189,11 +210,86 @@ TEST_F(ReportWindow, AnEmptyNameGivesOneMessageThenTheReportOfWhatTheTableHolds)
             EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Message);
         }
         EXPECT_EQ(ReportTable(), c.message ? earlier : Rows{});
-        EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("Output Options")});
+        EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("خروجي گزارش")});
         // Cancelled: nothing written, and back all the same.
         EXPECT_TRUE(PdfFiles().isEmpty());
         EXPECT_TRUE(WentBack());
     }
+}
+
+// A run of many pages: the status window stands on the screen, modal, with the page being made;
+// a click on the main window's command meanwhile runs no handler, before or after the run ends;
+// its cancel stops the run and nothing is written.
+TEST_F(ReportWindow, DuringARunOnlyTheStatusWindowTakesInputAndItsCancelWritesNothing) {
+    // 4000 rows, 40 for each of 100 students: 200 pages.
+    TableFixture::Exec(
+        QStringLiteral("show.db"),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM "
+                       "n WHERE i < 3999) INSERT INTO show SELECT 9512001 + i / 40, "
+                       "'مريم', 'احمدي', 1234567, 1398, 'رياضي عمومي', 3 FROM n"));
+    StartProgram();
+    mainWindow->Show();
+    Form5->Show();
+    ClickOnScreen(mainWindow->Button1);
+    ASSERT_EQ(mainWindow->commands, 1); // the click reaches the command outside a run
+
+    const QString pdf = folder.File(QStringLiteral("report.pdf"));
+    QStringList seen;
+    dialogs.OnExec = [&](QDialog& dialog) {
+        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
+        if (options == nullptr)
+            return int(QDialog::Rejected);
+        options->SetDestination(TReportDest::rdFile);
+        options->SetFileName(pdf);
+        // Once the status window is up, and again once the run is well under way.
+        QTimer::singleShot(0, [&] {
+            QWidget* status = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == u"RvStatusWindow" && window->isVisible())
+                    status = window;
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(status->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(status->windowTitle(), Fa("وضعيت گزارش"));
+            seen << status->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text();
+            ClickOnScreen(mainWindow->Button1);
+            QTimer::singleShot(30, [&seen, status, this] {
+                EXPECT_TRUE(status->windowHandle()->isExposed()); // on the screen
+                seen << status->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text();
+                ClickOnScreen(mainWindow->Button1);
+                ClickOnScreen(status->findChild<QPushButton*>(QStringLiteral("CancelButton")));
+            });
+        });
+        return int(QDialog::Accepted);
+    };
+    Confirm(QString(), QString()); // no name: the run reads what the report table holds
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[1].startsWith(Fa("چيدن صفحه‌ي")) ||
+                seen[1].startsWith(Fa("نوشتن صفحه‌ي")))
+        << seen[1].toStdString();
+    EXPECT_EQ(mainWindow->commands, 1); // neither click ran the command, not even afterwards
+    EXPECT_TRUE(PdfFiles().isEmpty());
+    EXPECT_TRUE(
+        QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden).filter(u"report").isEmpty());
+    EXPECT_TRUE(WentBack()); // cancelled: back all the same
+    ClickOnScreen(mainWindow->Button1);
+    EXPECT_EQ(mainWindow->commands, 2);
+}
+
+// A student with no chosen course gets a sheet: the name and the line saying so.
+TEST_F(ReportWindow, AStudentWithoutACourseGetsASheetSayingSo) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{9512003, Fa("سارا"), Fa("نوري"), 1400, 5550001}});
+    StartProgram();
+    const QString pdf = folder.File(QStringLiteral("none.pdf"));
+    ChooseFile(pdf);
+    Confirm(Fa("نوري"), Fa("سارا"));
+    ASSERT_EQ(PdfProbe::Pages(pdf), 1);
+    const QStringList lines = PdfProbe::Lines(pdf);
+    EXPECT_TRUE(lines.contains(Fa("سارا نوري"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(Fa("براي اين دانشجو هيچ درسي انتخاب نشده است.")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(reports::ValueText::PersianDigits(QStringLiteral("9512003"))));
 }
 
 TEST_F(ReportWindow, CancellingTheOutputOptionsWritesNothingAndGoesBack) {
@@ -207,7 +303,7 @@ TEST_F(ReportWindow, CancellingTheOutputOptionsWritesNothingAndGoesBack) {
         return int(QDialog::Rejected);
     };
     Confirm(Fa("احمدي"), Fa("مريم"));
-    EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("Output Options")});
+    EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("خروجي گزارش")});
     EXPECT_TRUE(dialogs.Boxes().empty());
     EXPECT_TRUE(PdfFiles().isEmpty());
     EXPECT_TRUE(WentBack());

@@ -1,12 +1,24 @@
+#include "reports/OutputFile.h"
+#include "reports/ProjectReader.h"
 #include "reports/TRvOutputDialog.h"
+#include "support/TempFolder.h"
+#include "vcl/RecordingDialogService.h"
+#include "vcl/TApplication.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +86,196 @@ TEST(OutputDialog, GivesThePrintOptionsAsChosen) {
     EXPECT_FALSE(options.collate);
     EXPECT_EQ(options.fromPage, 4);
     EXPECT_EQ(options.toPage, 4);
+}
+
+TEST(OutputDialog, SpeaksPersianRightToLeftInTheMiddleOfTheScreen) {
+    QWidget opener;
+    opener.setGeometry(0, 0, 200, 100); // a window in a corner does not pull the dialog to it
+    opener.show();
+    TRvOutputDialog dialog({QStringLiteral("Office")}, QStringLiteral("Units"),
+                           reports::PageSetup{}, &opener);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("خروجي گزارش"));
+    EXPECT_EQ(dialog.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(Child<QPushButton>(dialog, "OkButton")->text(), QStringLiteral("تاييد"));
+    EXPECT_EQ(Child<QPushButton>(dialog, "CancelButton")->text(), QStringLiteral("انصراف"));
+    EXPECT_EQ(Child<QRadioButton>(dialog, "PreviewButton")->text(),
+              QStringLiteral("&پيش‌نمايش"));
+    // No English word anywhere in it.
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            text = label->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            text = button->text();
+        }
+        text.remove(QStringLiteral("PDF")).remove(QStringLiteral("Units"));
+        for (const QChar c : text) {
+            EXPECT_FALSE(c.isLetter() && c.unicode() < 0x80) << text.toStdString();
+        }
+    }
+    dialog.show();
+    const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((dialog.frameGeometry().center() - screen).manhattanLength(), 2)
+        << dialog.frameGeometry().center().x() << "," << dialog.frameGeometry().center().y();
+    dialog.hide();
+}
+
+// The file choice in the dialog, with the application's boxes recorded: a name is made whole in
+// the proposed folder, and the dialog stays open until the file can be written.
+class FileChoice : public ::testing::Test {
+protected:
+    FileChoice() { application.UseDialogs(dialogs); }
+
+    // Presses OK with this name typed; true when the dialog closed accepted.
+    bool Accept(TRvOutputDialog& dialog, const QString& typed) {
+        dialog.show();
+        dialog.SetDestination(TReportDest::rdFile);
+        Child<QLineEdit>(dialog, "FileNameEdit")->setText(typed);
+        QTest::mouseClick(Child<QPushButton>(dialog, "OkButton"), Qt::LeftButton);
+        return !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+    }
+
+    testsupport::TempFolder folder;
+    vcl::RecordingDialogService dialogs;
+    vcl::TApplication application;
+};
+
+TEST_F(FileChoice, ANameIsMadeWholeInTheProposedFolder) {
+    const QString proposed = folder.File(QStringLiteral("proposed/student.pdf"));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("proposed")));
+    const struct {
+        const char* typed;
+        QString path;
+    } cases[] = {
+        {"", proposed},
+        {"Maryam Ahmadi", folder.File(QStringLiteral("proposed/Maryam Ahmadi.pdf"))},
+        {"report.PDF", folder.File(QStringLiteral("proposed/report.PDF"))},
+        {"sub/../x", folder.File(QStringLiteral("proposed/x.pdf"))},
+        {"  spaced.pdf  ", folder.File(QStringLiteral("proposed/spaced.pdf"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
+        dialog.SetFileName(proposed);
+        const QString typed = *c.typed == '\0' ? proposed : QString::fromUtf8(c.typed);
+        EXPECT_TRUE(Accept(dialog, typed));
+        EXPECT_EQ(dialog.FilePath(), c.path);
+        EXPECT_TRUE(dialogs.Boxes().empty());
+    }
+    // The working folder, where the program keeps its tables, is never where a bare name goes.
+    EXPECT_NE(QFileInfo(cases[1].path).absolutePath(), QDir::currentPath());
+}
+
+TEST_F(FileChoice, AnExistingFileIsReplacedOnlyAfterAYes) {
+    const QString existing = folder.File(QStringLiteral("old.pdf"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
+    dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
+
+    QStringList questions;
+    int answer = QMessageBox::No;
+    dialogs.OnExec = [&](QDialog& box) {
+        auto* question = qobject_cast<QMessageBox*>(&box);
+        EXPECT_NE(question, nullptr);
+        questions << (question != nullptr ? question->text() : QString());
+        return answer;
+    };
+    EXPECT_FALSE(Accept(dialog, QStringLiteral("old")));
+    EXPECT_TRUE(dialog.isVisible()); // for another choice
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(Accept(dialog, QStringLiteral("old")));
+    EXPECT_EQ(dialog.FilePath(), existing);
+    EXPECT_EQ(
+        questions,
+        QStringList(2, QStringLiteral(
+                           "پرونده‌ي «%1» هست. به جاي آن نوشته شود؟")
+                           .arg(existing)));
+    // Asking wrote nothing: the old file is as it was until the report is written.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+}
+
+TEST_F(FileChoice, AFolderThatCannotTakeTheFileIsReportedAndTheDialogStaysOpen) {
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("locked")));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("taken.pdf")));
+    const QString locked = folder.File(QStringLiteral("locked"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct Case {
+        QString typed;
+        QString message;
+    };
+    std::vector<Case> cases = {
+        {folder.File(QStringLiteral("missing/report.pdf")),
+         QStringLiteral(
+             "پوشه‌ي «%1» وجود ندارد. پوشه‌ي ديگري برگزينيد.")
+             .arg(folder.File(QStringLiteral("missing")))},
+        {QStringLiteral("taken.pdf"),
+         QStringLiteral(
+             "«%1» يک پوشه است؛ نام پرونده‌اي را بنويسيد.")
+             .arg(folder.File(QStringLiteral("taken.pdf")))},
+        // Not even the superuser writes here.
+        {QStringLiteral("/proc/report.pdf"),
+         QStringLiteral("در پوشه‌ي «/proc» نمي‌توان نوشت. پوشه‌ي ديگري "
+                        "برگزينيد.")},
+    };
+    if (geteuid() != 0) { // the superuser writes into a folder without write permission
+        cases.push_back({folder.File(QStringLiteral("locked/report.pdf")),
+                         QStringLiteral("در پوشه‌ي «%1» نمي‌توان نوشت. پوشه‌ي ديگري "
+                                        "برگزينيد.")
+                             .arg(locked)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.Clear();
+        TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
+        dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
+        EXPECT_FALSE(Accept(dialog, c.typed));
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(dialogs.Boxes().size(), 1u);
+        EXPECT_EQ(dialogs.Boxes()[0].kind, vcl::DialogService::Box::Error);
+        EXPECT_EQ(dialogs.Boxes()[0].text, c.message);
+        dialog.hide();
+    }
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Another choice then goes through.
+    dialogs.Clear();
+    TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
+    dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
+    EXPECT_TRUE(Accept(dialog, QStringLiteral("student")));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST(OutputFile, TheProposedFileIsNamedAfterTheStudentInAFolderThatExists) {
+    testsupport::TempFolder home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.Path().toUtf8());
+    const QByteArray file =
+        QStringLiteral("<project><report name=\"R\" caption=\"Units\" file-name=\"{fname} "
+                       "{lname}\"><data connection=\"C\"/></report></project>")
+            .toUtf8();
+    const auto project = reports::ProjectReader::Parse(file, QStringLiteral("t.rav"));
+    reports::ReportData data;
+    data.columns = QStringList{QStringLiteral("fname"), QStringLiteral("lname")};
+    const QDate date(2024, 3, 21);
+
+    // A fresh account without the desktop's folders: the home folder.
+    data.rows.push_back({db::Value(QStringLiteral("مريم")), db::Value(QStringLiteral("احمدي"))});
+    EXPECT_EQ(reports::OutputFile::Proposed(project.Active(), data, date),
+              home.File(QStringLiteral("مريم احمدي.pdf")));
+    // With a documents folder: there. A name cannot lead out of it.
+    ASSERT_TRUE(QDir(home.Path()).mkdir(QStringLiteral("Documents")));
+    data.rows.front() = {db::Value(QStringLiteral("../A/B")), db::Value(QStringLiteral("C:D"))};
+    EXPECT_EQ(reports::OutputFile::Proposed(project.Active(), data, date),
+              home.File(QStringLiteral("Documents/_A_B C_D.pdf")));
+    // No row to take a name from: the caption.
+    data.rows.clear();
+    EXPECT_EQ(reports::OutputFile::Proposed(project.Active(), data, date),
+              home.File(QStringLiteral("Documents/Units.pdf")));
+    qputenv("HOME", previousHome);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(ReportRun, TheFileDestinationWritesTheDefaultReportAsPdf) {
     project.Open();
     project.Execute();
 
-    EXPECT_EQ(dialogs.Dialogs(), QStringList({"Output Options"}));
+    EXPECT_EQ(dialogs.Dialogs(), QStringList({"خروجي گزارش"}));
     ASSERT_EQ(PdfProbe::Pages(pdf), 1);
     const QString text = PdfProbe::Text(pdf);
     const QStringList lines = PdfProbe::Lines(pdf);
@@ -130,7 +130,8 @@ TEST_F(ReportRun, TheDefaultReportGivesBackTheLongestNamesWhole) {
          "VON HOHENZOLLERN-SIGMARINGEN WESTPHALENM"},
     };
     const char* courses[] = {
-        "آزمايشگاه (مکانيک و حرارت) فيزيک براي رشته‌ي مهندسي پايه‌ي "
+        "آزمايشگاه (مکانيک و حرارت) فيزيک براي رشته‌ي مهندسي "
+        "پايه‌ي "
         "۲",
         "ADVANCED ENGINEERING MATHEMATICS AND NUMERICAL METHODS II LA",
         "برنامه‌نويسي و ساختمان داده‌ها براي DATA STRUCTURES AND "
@@ -184,7 +185,8 @@ TEST_F(ReportRun, TheDefaultReportGivesBackTheLongestNamesWhole) {
 // page images, made with pdftoppm).
 TEST_F(ReportRun, TheSampleSheetsOfTheDefaultReport) {
     const QString first = Fa("عبدالرحمن محمدحسين علي‌اکبر قم");
-    const QString last = Fa("نوروزي‌پور طباطبايي اصفهاني (حسيني‌نژاد)");
+    const QString last =
+        Fa("نوروزي‌پور طباطبايي اصفهاني (حسيني‌نژاد)");
     ASSERT_EQ(first.size() + last.size(), 70); // all that the two fields hold
     const QString name = first + u' ' + last;
     QList<QList<db::Value>> rows;
@@ -234,7 +236,7 @@ TEST_F(ReportRun, CancellingProducesNothing) {
     // In the output-options dialog.
     dialogs.OnExec = [](QDialog&) { return int(QDialog::Rejected); };
     project.Execute();
-    EXPECT_EQ(dialogs.Dialogs(), QStringList({"Output Options"}));
+    EXPECT_EQ(dialogs.Dialogs(), QStringList({"خروجي گزارش"}));
     EXPECT_TRUE(PdfFiles().isEmpty());
 
     // In the status window, which stands while the pages are laid out.
@@ -258,7 +260,7 @@ TEST_F(ReportRun, CancellingProducesNothing) {
     };
     project.Execute();
     EXPECT_TRUE(statusSeen);
-    EXPECT_EQ(dialogs.Dialogs(), QStringList({"Output Options"}));
+    EXPECT_EQ(dialogs.Dialogs(), QStringList({"خروجي گزارش"}));
     EXPECT_TRUE(PdfFiles().isEmpty());
 }
 
@@ -295,9 +297,11 @@ TEST_F(ReportRun, ThePreviewShowsThePagesAndCanSaveThem) {
     project.Execute();
 
     // A student a sheet.
-    EXPECT_EQ(labels, QStringList({"Page 1 of 2", "Page 2 of 2", "Page 2 of 2", "Page 1 of 2"}));
+    EXPECT_EQ(labels, QStringList({"صفحه‌ي ۱ از ۲", "صفحه‌ي ۲ از ۲",
+                                   "صفحه‌ي ۲ از ۲", "صفحه‌ي ۱ از ۲"}));
     ASSERT_EQ(dialogs.Dialogs().size(), 3);
-    EXPECT_EQ(dialogs.Dialogs()[1], Fa("Report Preview - گزارش واحد گيري"));
+    EXPECT_EQ(dialogs.Dialogs()[1],
+              Fa("پيش‌نمايش گزارش - گزارش واحد گيري"));
     EXPECT_EQ(PdfProbe::Pages(saved), 2);
     EXPECT_TRUE(PdfProbe::Text(saved, 2).contains(Fa("علي رضايي")));
     EXPECT_TRUE(dialogs.Boxes().empty());
