@@ -117,7 +117,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Qt's SVG icon engine, which draws the windows' icon, are loaded at run time, so they are named
 # here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-freefarsi, fonts-dejavu-core, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-freefarsi, fonts-dejavu-core, fonts-liberation2, libqt6svg6")
 # Qt's own dialogs speak Persian with Qt's catalogue; without it they speak English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

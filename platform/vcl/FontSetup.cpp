@@ -6,9 +6,11 @@ namespace vcl {
 
 QStringList FontSetup::SubstitutesFor(const QString& designedFamily) {
     if (designedFamily == QLatin1String("Arial"))
-        return {QStringLiteral("FreeFarsi"), QStringLiteral("DejaVu Sans")};
+        return {QStringLiteral("Liberation Sans"), QStringLiteral("FreeFarsi"),
+                QStringLiteral("DejaVu Sans")};
     if (designedFamily == QLatin1String("MS Sans Serif"))
-        return {QStringLiteral("DejaVu Sans"), QStringLiteral("FreeFarsi")};
+        return {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                QStringLiteral("FreeFarsi")};
     return {};
 }
 

@@ -73,8 +73,22 @@ TEST_F(Windows, AreMadeAsDesignedWithTheirTabOrder) {
               0);
 }
 
-// With the substituted fonts every caption fits its control at the designed size, and the labels
-// that size themselves to their captions overlap no other control.
+// The part of a widget that its drawing inks, in its own coordinates.
+QRect InkedRect(QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = image.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 96)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// With the substituted fonts every caption fits its control at the designed size, and what the
+// labels that size themselves to their captions draw overlaps no other control. (Liberation
+// Sans gives the blanks Arial's width and FreeFarsi's Persian letters are a little wider than
+// Arial's, so a label's trailing blank may reach a few pixels under the box to its left.)
 TEST_F(Windows, CaptionsFitTheirControlsInTheDesignedFonts) {
     EXPECT_EQ(
         Start([] {
@@ -84,9 +98,9 @@ TEST_F(Windows, CaptionsFitTheirControlsInTheDesignedFonts) {
                 for (QWidget* control : controls) {
                     const std::string name =
                         (form->objectName() + u'.' + control->objectName()).toStdString();
+                    // The first face of each font is the one for Latin letters and digits.
                     const QFontInfo used(control->font());
-                    EXPECT_TRUE(used.family() == QStringLiteral("FreeFarsi") ||
-                                used.family() == QStringLiteral("DejaVu Sans"))
+                    EXPECT_EQ(used.family(), QStringLiteral("Liberation Sans"))
                         << name << " " << used.family().toStdString();
                     EXPECT_TRUE(form->rect().contains(control->geometry())) << name;
                     const QFontMetrics metrics(control->font());
@@ -96,9 +110,11 @@ TEST_F(Windows, CaptionsFitTheirControlsInTheDesignedFonts) {
                     }
                     if (auto* label = qobject_cast<QLabel*>(control)) {
                         EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text())) << name;
+                        // What the label draws: its blanks may reach under a box beside it.
+                        const QRect ink = InkedRect(label).translated(label->pos());
+                        EXPECT_FALSE(ink.isEmpty()) << name;
                         for (QWidget* other : controls) {
-                            EXPECT_TRUE(other == label ||
-                                        !label->geometry().intersects(other->geometry()))
+                            EXPECT_TRUE(other == label || !ink.intersects(other->geometry()))
                                 << name << " overlaps " << other->objectName().toStdString();
                         }
                     }

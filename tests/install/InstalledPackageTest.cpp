@@ -120,8 +120,9 @@ TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {
     EXPECT_FALSE(field("Section").isEmpty());
     EXPECT_TRUE(field("Description").contains("registrar"));
     const QStringList depends = names(field("Depends"));
-    for (const char* needed : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                               "libsqlite3-0", "fonts-freefarsi", "fonts-dejavu-core"})
+    for (const char* needed :
+         {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6", "libsqlite3-0",
+          "fonts-freefarsi", "fonts-dejavu-core", "fonts-liberation2", "libqt6svg6"})
         EXPECT_TRUE(depends.contains(needed))
             << needed << " missing from " << depends.join(", ").toStdString();
     EXPECT_TRUE(names(field("Recommends")).contains("qt6-translations-l10n"));

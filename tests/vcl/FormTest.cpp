@@ -6,8 +6,12 @@
 #include "vcl/TSpeedButton.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,8 +95,45 @@ TEST_F(Forms, UseTheDesignedFontsWithPersianGlyphs) {
     EXPECT_EQ(control.family(), QStringLiteral("Arial"));
     EXPECT_EQ(control.pixelSize(), 16);
     EXPECT_TRUE(control.bold());
-    EXPECT_EQ(QFontInfo(control).family(), QStringLiteral("FreeFarsi"));
+    EXPECT_EQ(QFontInfo(control).family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(QFontInfo(control).pixelSize(), 16);
+}
+
+// The families that draw a text, as the text layout picks them run by run (in small letters:
+// a family found through a substitution keeps the letters it was asked by).
+QStringList FamiliesDrawing(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        families << run.rawFont().familyName().toLower();
+    families.removeDuplicates();
+    std::sort(families.begin(), families.end());
+    return families;
+}
+
+TEST_F(Forms, LatinLettersAndDigitsComeFromArialsMetricTwinAndPersianFromItsOwnFace) {
+    TFormT form;
+    const struct {
+        const char* what;
+        QFont font;
+        QString persian;
+    } fonts[] = {
+        {"Arial bold", form.Button1->font(), QStringLiteral("freefarsi")},
+        {"MS Sans Serif", form.font(), QStringLiteral("dejavu sans")},
+    };
+    const QString latin = QStringLiteral("liberation sans");
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(FamiliesDrawing(QStringLiteral("Ali Rezaei 8101"), f.font), QStringList{latin});
+        EXPECT_EQ(FamiliesDrawing(QStringLiteral("خانوادگي"), f.font), QStringList{f.persian});
+        // A course name with a Latin word and a digit in it: each script from its own face.
+        QStringList both{latin, f.persian};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(FamiliesDrawing(QStringLiteral("رياضي 1 Math"), f.font), both);
+    }
 }
 
 TEST_F(Forms, LabelsSizeToTheirCaptionKeepingTheRightEdge) {
