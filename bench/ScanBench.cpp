@@ -1,6 +1,8 @@
 // Scan throughput: the program's own scan against a plain sqlite3_step loop over the same file and
 // a loop over the same rows held in a std::vector. Each does the same work per row: the last name
-// of the row compared with one text, character for character.
+// of the row compared with one text, character for character. The SQLite loop reads the texts as
+// the file holds them (UTF-8) and compares bytes, the fastest honest use of the library; beside it,
+// SQLite doing the first-name reload's filter itself, with a prepared WHERE.
 
 #include "BenchTables.h"
 #include "data/Scan.h"
@@ -8,6 +10,7 @@
 #include "db/TTable.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -53,13 +56,14 @@ void SqliteStepLoop(benchmark::State& state) {
     if (sqlite3_prepare_v2(db.get(), "SELECT lname FROM stdata ORDER BY rowid", -1, &stmt,
                            nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db.get()));
+    const QByteArray wanted = Wanted().toUtf8();
     int matches = 0;
     for (auto _ : state) {
         matches = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* lname = static_cast<const char16_t*>(sqlite3_column_text16(stmt, 0));
-            const int bytes = sqlite3_column_bytes16(stmt, 0);
-            if (QStringView(lname, bytes / 2) == Wanted())
+            const auto* lname = sqlite3_column_text(stmt, 0);
+            const int bytes = sqlite3_column_bytes(stmt, 0);
+            if (bytes == wanted.size() && std::memcmp(lname, wanted.constData(), bytes) == 0)
                 ++matches;
         }
         sqlite3_reset(stmt);
@@ -67,6 +71,33 @@ void SqliteStepLoop(benchmark::State& state) {
     }
     sqlite3_finalize(stmt);
     CountMatches(state, matches);
+}
+
+// The first names of one last name, as SQLite finds them: a prepared statement with the last name
+// bound, every first name read as UTF-8 and kept as a string, in table order.
+void SqliteWhere(benchmark::State& state) {
+    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2("stdata.db", &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT fname FROM stdata WHERE lname = ?1 ORDER BY rowid", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.get()));
+    const QByteArray wanted = Wanted().toUtf8();
+    sqlite3_bind_text(stmt, 1, wanted.constData(), static_cast<int>(wanted.size()), SQLITE_STATIC);
+    std::vector<QString> firstNames;
+    for (auto _ : state) {
+        firstNames.clear();
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            firstNames.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                  sqlite3_column_bytes(stmt, 0)));
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(firstNames.data());
+    }
+    sqlite3_finalize(stmt);
+    CountMatches(state, static_cast<int>(firstNames.size()));
 }
 
 void VectorLoop(benchmark::State& state) {
@@ -90,4 +121,5 @@ void VectorLoop(benchmark::State& state) {
 
 BENCHMARK(ProgramScan)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteStepLoop)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteWhere)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorLoop)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

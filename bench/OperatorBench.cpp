@@ -1,0 +1,411 @@
+// What the operator waits for, measured through the window system: the real program runs under a
+// private Xvfb; keys and clicks go in as X events (XTest), and each figure ends at the last screen
+// update they cause (DAMAGE on the root window), once the screen has been quiet for a while. Also
+// start-up to the main window drawn, beside a bare Qt window started the same way, and the whole
+// process's peak memory from start to exit, beside the program on empty tables.
+//
+// Usage: unitsel_operator_bench [--runs N] [--sizes 10000,100000,1000000]
+// Needs Xvfb; the program and the bare window are found beside this program's build.
+
+#include "BenchTables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// How long the screen must stay unchanged before a figure counts as ended.
+constexpr int QuietMs = 400;
+// How long an action may take to show anything (start-up: a minute).
+constexpr int ActionTimeoutMs = 10'000, StartTimeoutMs = 60'000;
+
+pid_t Spawn(const std::string& program, const QString& folder, const std::string& display) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.toLocal8Bit().constData()) != 0)
+            _exit(127);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("LD_PRELOAD");
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The process's largest resident size so far, in MB.
+double PeakMB(pid_t pid) {
+    FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr)
+        return 0.0;
+    char line[256];
+    double kB = 0.0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lf kB", &kB) == 1)
+            break;
+    std::fclose(status);
+    return kB / 1024.0;
+}
+
+class XServer {
+public:
+    explicit XServer(int number) : name_(":" + std::to_string(number)) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && display_ == nullptr; ++i) {
+            usleep(50'000);
+            display_ = XOpenDisplay(name_.c_str());
+        }
+        if (display_ == nullptr) {
+            std::fprintf(stderr, "no X server at %s\n", name_.c_str());
+            std::exit(1);
+        }
+        int error = 0;
+        if (!XDamageQueryExtension(display_, &damageEvent_, &error)) {
+            std::fprintf(stderr, "the X server has no DAMAGE\n");
+            std::exit(1);
+        }
+        damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportRawRectangles);
+        XSync(display_, False);
+    }
+    ~XServer() {
+        XCloseDisplay(display_);
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    const std::string& Name() const { return name_; }
+
+    // Waits until the screen has been quiet for QuietMs (counted from the first update when one
+    // is expected); the moment of the last update seen, or none when nothing changed.
+    std::optional<double> Settle(bool expectUpdate = false, int timeoutMs = ActionTimeoutMs) {
+        std::optional<double> last;
+        double quietFrom = NowMs();
+        const double deadline = quietFrom + timeoutMs;
+        while (true) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == damageEvent_ + XDamageNotify)
+                    last = quietFrom = NowMs();
+            }
+            const double now = NowMs();
+            if (((last || !expectUpdate) && now - quietFrom >= QuietMs) || now > deadline)
+                return last;
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(QuietMs - (now - quietFrom)) + 1);
+        }
+    }
+
+    void Move(int x, int y) {
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XFlush(display_);
+    }
+    void Button(bool press) {
+        XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+    void Key(KeyCode code, bool press) {
+        XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+    KeyCode Code(KeySym sym) { return XKeysymToKeycode(display_, sym); }
+
+    // Gives each character a key of its own, on keys that carry nothing, before a program starts.
+    std::map<char16_t, KeyCode> MapCharacters(const QString& characters) {
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(display_, &low, &high);
+        KeySym* map =
+            XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        std::map<char16_t, KeyCode> keys;
+        int code = low;
+        for (const QChar c : characters) {
+            if (keys.contains(c.unicode()))
+                continue;
+            while (code <= high) {
+                bool empty = true;
+                for (int k = 0; k < perCode; ++k)
+                    empty = empty && map[(code - low) * perCode + k] == NoSymbol;
+                if (empty)
+                    break;
+                ++code;
+            }
+            if (code > high)
+                break;
+            KeySym sym = c.unicode() < 0x100 ? static_cast<KeySym>(c.unicode())
+                                             : 0x01000000 | static_cast<KeySym>(c.unicode());
+            KeySym syms[2] = {sym, sym};
+            XChangeKeyboardMapping(display_, code, 2, syms, 1);
+            keys[c.unicode()] = static_cast<KeyCode>(code);
+            ++code;
+        }
+        XFree(map);
+        XSync(display_, False);
+        return keys;
+    }
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+    Display* display_ = nullptr;
+    int damageEvent_ = 0;
+    Damage damage_ = 0;
+};
+
+struct Session {
+    double startup = 0, command = 0, openLastNames = 0, openFirstNames = 0;
+    std::vector<double> keys;
+    double peakMB = 0;
+    bool ok = false;
+};
+
+// Main window at its designed place (no window manager: no frame), controls at their places.
+constexpr int Form1X = 488, Form1Y = 191, Form4X = 440, Form4Y = 142;
+
+class Operator {
+public:
+    Operator(XServer& x, std::map<char16_t, KeyCode> keys) : x_(x), keys_(std::move(keys)) {}
+
+    // Clicks at a place: the pointer goes there and the press is drawn first; the figure runs from
+    // the release (a button acts on release) or from the press (a combo box opens on press).
+    double Click(int px, int py, bool timedFromPress) {
+        x_.Move(px, py);
+        x_.Settle();
+        double from = NowMs();
+        x_.Button(true);
+        if (!timedFromPress) {
+            x_.Settle();
+            from = NowMs();
+            x_.Button(false);
+        }
+        const auto end = x_.Settle(true);
+        if (timedFromPress) {
+            x_.Button(false);
+            x_.Settle();
+        }
+        return end ? *end - from : -1.0;
+    }
+    double Key(KeyCode code) {
+        const double from = NowMs();
+        x_.Key(code, true);
+        const auto end = x_.Settle(true);
+        x_.Key(code, false);
+        x_.Settle();
+        return end ? *end - from : -1.0;
+    }
+    KeyCode CharKey(QChar c) const { return keys_.at(c.unicode()); }
+
+    // On empty tables there is no list to open: the session is start-up, the command and the end.
+    Session Run(const std::string& program, const QString& folder, const QString& lastName,
+                bool lists = true) {
+        Session s;
+        const double started = NowMs();
+        const pid_t pid = Spawn(program, folder, x_.Name());
+        const auto drawn = x_.Settle(true, StartTimeoutMs);
+        if (!drawn)
+            return s;
+        s.startup = *drawn - started;
+        // The unit selection command (Button3 of the main window).
+        s.command = Click(Form1X + 175, Form1Y + 85, false);
+        if (!lists) {
+            s.peakMB = PeakMB(pid);
+            End(pid, Form1X + 175, Form1Y + 149);
+            s.ok = true;
+            return s;
+        }
+        // The last-name box's list, opened by its arrow (at the left: right to left), then closed.
+        s.openLastNames = Click(Form4X + 16, Form4Y + 21, true);
+        Key(x_.Code(XK_Escape));
+        // Into the last-name box's text, then the name typed key by key, and a key that no name
+        // goes on with, taken back.
+        Click(Form4X + 130, Form4Y + 21, false);
+        for (const QChar c : lastName)
+            s.keys.push_back(Key(CharKey(c)));
+        s.keys.push_back(Key(CharKey(u'#')));
+        s.keys.push_back(Key(x_.Code(XK_BackSpace)));
+        // The first-name list of that name, opened and closed.
+        s.openFirstNames = Click(Form4X + 16, Form4Y + 53, true);
+        Key(x_.Code(XK_Escape));
+        s.peakMB = PeakMB(pid);
+        End(pid, Form1X + 175, Form1Y + 149);
+        s.ok = std::all_of(s.keys.begin(), s.keys.end(), [](double k) { return k >= 0; }) &&
+               s.command >= 0 && s.openLastNames >= 0 && s.openFirstNames >= 0;
+        return s;
+    }
+
+    // A bare window: start-up to drawn, and its peak memory.
+    Session RunBare(const std::string& program, const QString& folder) {
+        Session s;
+        const double started = NowMs();
+        const pid_t pid = Spawn(program, folder, x_.Name());
+        const auto drawn = x_.Settle(true, StartTimeoutMs);
+        s.startup = drawn ? *drawn - started : -1;
+        s.peakMB = PeakMB(pid);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        x_.Settle();
+        s.ok = drawn.has_value();
+        return s;
+    }
+
+private:
+    // The unit selection window's cancel (it stands over the main window), the main window's exit
+    // button, then the process's end.
+    void End(pid_t pid, int px, int py) {
+        Click(Form4X + 62, Form4Y + 380, false);
+        Click(px, py, false);
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            usleep(50'000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    XServer& x_;
+    std::map<char16_t, KeyCode> keys_;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double FilesMB(const QString& folder) {
+    double bytes = 0;
+    for (const char* file : {"stdata.db", "bdata.db", "vahed.db", "show.db"})
+        bytes += static_cast<double>(QFileInfo(QDir(folder).filePath(file)).size());
+    return bytes / (1024.0 * 1024.0);
+}
+
+const char* Verdict(double figure, double bound) {
+    return figure >= 0 && figure <= bound ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    std::vector<int> sizes = {10'000, 100'000, 1'000'000};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--runs")
+            runs = std::atoi(argv[i + 1]);
+        else if (option == "--sizes") {
+            sizes.clear();
+            for (const QString& n : QString::fromLocal8Bit(argv[i + 1]).split(u','))
+                sizes.push_back(n.toInt());
+        }
+    }
+    const std::string program = UNITSEL_PROJECT1;
+    const std::string bare = UNITSEL_BARE_WINDOW;
+
+    // Student 2345's last name is typed; its bearers' first names are the list opened.
+    const QString lastName = bench::BenchTables::LastName(2345);
+    XServer x(90 + static_cast<int>(getpid() % 100));
+    Operator op(x, x.MapCharacters(lastName + QStringLiteral("#")));
+    x.Settle();
+
+    std::printf("What the operator waits for, through X events under Xvfb, to the last screen "
+                "update (medians of %d runs; the screen counted as quiet after %d ms)\n\n",
+                runs, QuietMs);
+    // Baselines of this run: the bare window, and the program on empty tables.
+    std::vector<double> bareStart, barePeak, emptyPeak, emptyStart;
+    bench::BenchTables empty(0);
+    for (int r = 0; r < runs; ++r) {
+        const Session b = op.RunBare(bare, empty.Path());
+        bareStart.push_back(b.startup);
+        barePeak.push_back(b.peakMB);
+        const Session e = op.Run(program, empty.Path(), lastName, false);
+        emptyStart.push_back(e.startup);
+        emptyPeak.push_back(e.peakMB);
+    }
+    const double bareMs = Median(bareStart), emptyMB = Median(emptyPeak);
+    std::printf("bare Qt window: start-up to drawn %.0f ms, peak %.0f MB\n", bareMs,
+                Median(barePeak));
+    std::printf("program, empty tables: start-up to drawn %.0f ms, peak %.0f MB\n\n",
+                Median(emptyStart), emptyMB);
+
+    std::printf("%-8s %-9s %-9s %-7s %-9s %-9s %-9s %-9s %-9s %-9s %-9s %s\n", "rows", "files MB",
+                "start-up", "x bare", "command", "open last", "key med", "key worst", "open first",
+                "peak MB", "above", "above/files");
+    for (const int rows : sizes) {
+        bench::BenchTables tables(rows, rows, rows, rows);
+        const double files = FilesMB(tables.Path());
+        std::vector<double> start, command, openLast, keyMedian, keyWorst, openFirst, peak;
+        for (int r = 0; r < runs; ++r) {
+            const Session s = op.Run(program, tables.Path(), lastName);
+            if (!s.ok) {
+                std::printf("%-8d a run went wrong\n", rows);
+                continue;
+            }
+            start.push_back(s.startup);
+            command.push_back(s.command);
+            openLast.push_back(s.openLastNames);
+            keyMedian.push_back(Median(s.keys));
+            keyWorst.push_back(*std::max_element(s.keys.begin(), s.keys.end()));
+            openFirst.push_back(s.openFirstNames);
+            peak.push_back(s.peakMB);
+        }
+        const double above = Median(peak) - emptyMB;
+        std::printf("%-8d %-9.1f %-9.0f %-7.2f %-9.1f %-9.1f %-9.1f %-9.1f %-9.1f %-9.0f %-9.0f "
+                    "%.2f\n",
+                    rows, files, Median(start), Median(start) / bareMs, Median(command),
+                    Median(openLast), Median(keyMedian), Median(keyWorst), Median(openFirst),
+                    Median(peak), above, above / files);
+        if (rows == 100'000 || rows == 1'000'000) {
+            const bool big = rows == 1'000'000;
+            std::printf("  targets at %d:\n", rows);
+            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n", "opens the last-name list",
+                        Median(openLast), big ? 50 : 16, Verdict(Median(openLast), big ? 50 : 16));
+            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n", "opens the first-name list",
+                        Median(openFirst), 16, Verdict(Median(openFirst), 16));
+            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n",
+                        "a key in the last-name box, to screen (worst key)", Median(keyWorst),
+                        big ? 16 : 8, Verdict(Median(keyWorst), big ? 16 : 8));
+            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n",
+                        "unit selection command, click to window drawn", Median(command),
+                        big ? 100 : 30, Verdict(Median(command), big ? 100 : 30));
+            std::printf("    %-52s %8.2fx     at most %dx      %s\n",
+                        "start-up to the main window drawn, x bare window", Median(start) / bareMs,
+                        big ? 3 : 2, Verdict(Median(start) / bareMs, big ? 3 : 2));
+            std::printf("    %-52s %8.2fx     at most 1.5x    %s\n",
+                        "peak memory above empty tables, x table files", above / files,
+                        Verdict(above / files, 1.5));
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
