@@ -23,10 +23,10 @@ void ColumnTexts::Add(qsizetype row, int column, const db::Value& value) {
 
 QStringView ColumnTexts::At(qsizetype index) const {
     const qsizetype row = consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
-    const db::Value value = rows_->At(row, column_);
     // A text of the snapshot lies in its pool, which the snapshot keeps in place.
-    if (value.kind() == db::Value::Kind::Text)
-        return value.TextView();
+    const db::SnapshotColumn& column = rows_->Column(column_);
+    if (column.KindAt(row) == db::Value::Kind::Text)
+        return column.TextAt(row);
     const auto made =
         std::lower_bound(made_.begin(), made_.end(), index,
                          [](const auto& entry, qsizetype i) { return entry.first < i; });

@@ -1,7 +1,7 @@
 #include "data/StudentLookup.h"
 
 #include "data/ColumnTexts.h"
-#include "data/Scan.h"
+#include "data/NameWalk.h"
 #include "data/Variants.h"
 
 namespace data {
@@ -16,13 +16,10 @@ ListRead StudentLookup::FirstNames(db::TTable& students, const QString& lastName
     auto texts = std::make_shared<ColumnTexts>(students.ScanRows());
     ListRead read{texts, nullptr};
     try {
-        while (!students.Eof()) {
-            if (VarEquals(students.FieldValue(u"lname"), lastName)) {
-                const db::Value firstName = students.FieldValue(u"fname");
-                texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName);
-            }
-            students.Next();
-        }
+        WalkLastName(students, lastName, [&] {
+            const db::Value firstName = students.FieldValue(u"fname");
+            texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName);
+        });
         students.Close();
     } catch (...) {
         read.stop = std::current_exception();
@@ -30,29 +27,32 @@ ListRead StudentLookup::FirstNames(db::TTable& students, const QString& lastName
     return read;
 }
 
-bool StudentLookup::Matches(db::TTable& students, const QString& lastName,
-                            const QString& firstName) {
-    // The first name is looked at only when the last name matches.
-    return VarEquals(students.FieldValue(u"lname"), lastName) &&
-           VarEquals(students.FieldValue(u"fname"), firstName);
+bool StudentLookup::FirstNameMatches(db::TTable& students, const QString& firstName) {
+    // Asked only of a row whose last name matches, as the walk asks it.
+    return VarEquals(students.FieldValue(u"fname"), firstName);
 }
 
 std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
                                                        const QString& lastName,
                                                        const QString& firstName) {
     std::optional<std::int32_t> code;
-    Scan(students, [&] {
-        if (Matches(students, lastName, firstName))
+    students.Open();
+    students.First();
+    WalkLastName(students, lastName, [&] {
+        if (FirstNameMatches(students, firstName))
             code = VarToInt(students.FieldValue(u"code"));
     });
+    students.Close();
     return code;
 }
 
 StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QString& lastName,
                                               const QString& firstName) {
     Student found;
-    Scan(students, [&] {
-        if (!Matches(students, lastName, firstName))
+    students.Open();
+    students.First();
+    WalkLastName(students, lastName, [&] {
+        if (!FirstNameMatches(students, firstName))
             return;
         found.code = VarToInt(students.FieldValue(u"code"));
         found.fname = VarToStr(students.FieldValue(u"fname"));
@@ -60,6 +60,7 @@ StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QStrin
         found.nidnumber = VarToInt(students.FieldValue(u"nidnumber"));
         found.entered = VarToInt(students.FieldValue(u"entered"));
     });
+    students.Close();
     return found;
 }
 

@@ -10,8 +10,9 @@
 namespace data {
 
 // Naming one student by last name and first name, as the unit selection and the report windows
-// both do it: each step reads the student table from its first row to its end, comparing the typed
-// texts with every row's, character for character.
+// both do it: each step is a walk of the student table from its first row to its end, comparing
+// the typed texts with every row's, character for character (the first-name list and the
+// resolution act only on rows of the last name, found by WalkLastName).
 class StudentLookup {
 public:
     // The values the report window takes from the student found; empty until a row matches.
@@ -38,7 +39,7 @@ public:
     static Student Resolve(db::TTable& students, const QString& lastName, const QString& firstName);
 
 private:
-    static bool Matches(db::TTable& students, const QString& lastName, const QString& firstName);
+    static bool FirstNameMatches(db::TTable& students, const QString& firstName);
 };
 
 } // namespace data

@@ -23,6 +23,9 @@ public:
 
     // Loading: each column gets its value of the row, then the row is ended.
     SnapshotColumn& Column(int column) { return columns_[static_cast<std::size_t>(column)]; }
+    const SnapshotColumn& Column(int column) const {
+        return columns_[static_cast<std::size_t>(column)];
+    }
     void EndRow() { ++rows_; }
     void EndLoad();
 

@@ -45,6 +45,22 @@ public:
         return {};
     }
 
+    // A row's kind, and the characters of a text row, read without making a value: for loops over
+    // a whole column that look at most rows only long enough to pass them by.
+    Value::Kind KindAt(qsizetype row) const {
+        return kinds_.empty() ? uniform_
+                              : static_cast<Value::Kind>(kinds_[static_cast<std::size_t>(row)]);
+    }
+    // For a text row only.
+    std::uint32_t TextSizeAt(qsizetype row) const {
+        return static_cast<std::uint32_t>(cells_[static_cast<std::size_t>(row)]);
+    }
+    QStringView TextAt(qsizetype row) const {
+        const std::uint64_t cell = cells_[static_cast<std::size_t>(row)];
+        return {texts_->Chars(static_cast<std::uint32_t>(cell >> 32)),
+                static_cast<qsizetype>(static_cast<std::uint32_t>(cell))};
+    }
+
     // The memory the column holds, in bytes.
     std::size_t Bytes() const;
 

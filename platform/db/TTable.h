@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,15 @@ public:
             eof_ = true;
     }
     bool Eof() const { return eof_; }
+    // Moves by a number of rows among those the scan noted; past the last row it stands at the
+    // end of the table, before the first at the first row.
+    void MoveBy(qsizetype distance) {
+        RequireActive();
+        DropPendingRow();
+        const qsizetype target = current_ + distance;
+        eof_ = rowCount_ == 0 || target >= rowCount_;
+        current_ = rowCount_ == 0 ? 0 : std::clamp<qsizetype>(target, 0, rowCount_ - 1);
+    }
 
     // The named field of the current row; field names are matched without regard to letter case.
     Value FieldValue(QStringView fieldName) const {

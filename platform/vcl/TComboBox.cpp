@@ -73,7 +73,9 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
     if (currentText() == before)
         return;
     const QString typed = event->text();
-    const bool character = !typed.isEmpty() && typed.at(0).isPrint() &&
+    // A character beyond the first plane comes as a surrogate pair: its code point tells.
+    const QList<uint> codes = QStringView(typed).toUcs4();
+    const bool character = !codes.isEmpty() && QChar::isPrint(char32_t{codes.front()}) &&
                            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (character) {
         AfterTyping();
@@ -97,12 +99,22 @@ void TComboBox::AfterTyping() {
     const QString typed = edit->text();
     int entry = -1;
     if (!edit->hasSelectedText() && edit->cursorPosition() == typed.size()) {
+        // Letter case is folded one UTF-16 unit at a time: an entry shorter than the text, or
+        // whose first unit folds otherwise, cannot begin with it.
+        const char16_t first = typed.isEmpty() || typed.front().isSurrogate()
+                                   ? 0
+                                   : QChar::toCaseFolded(typed.front().unicode());
         const qsizetype count = entries_->Count();
-        for (qsizetype i = 0; i < count; ++i)
-            if (entries_->Text(i).startsWith(typed, Qt::CaseInsensitive)) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const QStringView text = entries_->Text(i);
+            if (text.size() < typed.size() ||
+                (first != 0 && QChar::toCaseFolded(text.front().unicode()) != first))
+                continue;
+            if (text.startsWith(typed, Qt::CaseInsensitive)) {
                 entry = static_cast<int>(i);
                 break;
             }
+        }
     }
     if (entry < 0) {
         selectedEntry_ = -1;

@@ -291,4 +291,30 @@ TEST_F(ComboBox, AnErrorInTheChangeHandlerGoesToTheErrorBox) {
     EXPECT_EQ(ComboBox1->Text(), QStringLiteral("Ahmadi"));
 }
 
+TEST_F(ComboBox, CompletionTakesTheFirstEntryThatBeginsWithTheTextLetterCaseIgnored) {
+    // Entries the completion's quick checks must not pass by: one exactly as long as the text,
+    // letter case in the first and later letters, a letter beyond Latin-1, a surrogate pair.
+    const QStringList entries = {"Ah",    "ahmad", "ÉLAN", "élan", "Ωmega",
+                                 "ωmega", "𝒜bc",   "𝒜Bd",  "رضا",  "رضايي"};
+    ComboBox1->Clear();
+    for (const QString& entry : entries)
+        ComboBox1->AddItem(entry);
+    const QStringList typed = {"a", "A",  "ah", "aH", "ahm", "ahmad", "ahmadi", "é", "éL",
+                               "ω", "Ωm", "𝒜",  "𝒜b", "𝒜bd", "ر",     "رضاي",   "x", "رضاx"};
+    for (const QString& text : typed) {
+        // The rule itself, entry by entry.
+        QString expected = text;
+        for (const QString& entry : entries)
+            if (entry.startsWith(text, Qt::CaseInsensitive)) {
+                expected = entry;
+                break;
+            }
+        const qsizetype last = text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1;
+        ComboBox1->SetText(text.chopped(last));
+        QTest::sendKeyEvent(QTest::Click, ComboBox1, Qt::Key_unknown, text.right(last),
+                            Qt::NoModifier);
+        EXPECT_EQ(ComboBox1->Text(), expected) << text.toStdString();
+    }
+}
+
 } // namespace

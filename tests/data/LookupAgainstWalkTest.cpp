@@ -1,0 +1,215 @@
+// The student lookup skips the rows of other last names and its lists show the snapshot's own
+// texts; here every answer it gives is held against the plain walk of every row, written out as
+// the windows' rules say, on one table as it grows by rows of another program and of our own.
+#include "core/Exception.h"
+#include "data/StudentLookup.h"
+#include "data/Variants.h"
+#include "db/TTable.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Value;
+
+// What a reading gave: its result as text, its error, and whether the table was left open.
+struct Outcome {
+    QString result;
+    QString error;
+    bool open = false;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << "{" << o.result.toStdString() << " | " << o.error.toStdString() << " | "
+               << (o.open ? "open" : "closed") << "}";
+}
+
+template <typename Reading> Outcome Read(db::TTable& table, Reading&& read) {
+    Outcome o;
+    try {
+        o.result = read();
+    } catch (const core::Exception& e) {
+        o.error = e.Message();
+    }
+    o.open = table.Active();
+    table.Close();
+    return o;
+}
+
+// The plain walk: every row from the first to the end, each field read by name.
+template <typename Row> void PlainWalk(db::TTable& t, Row&& onRow) {
+    t.Open();
+    t.First();
+    while (!t.Eof()) {
+        onRow();
+        t.Next();
+    }
+    t.Close();
+}
+
+QString PlainLastNames(db::TTable& t, QString& kept) {
+    PlainWalk(t, [&] { kept += data::VarToStr(t.FieldValue(u"lname")) + u'/'; });
+    return kept;
+}
+
+QString PlainFirstNames(db::TTable& t, const QString& last, QString& kept) {
+    PlainWalk(t, [&] {
+        if (data::VarEquals(t.FieldValue(u"lname"), last))
+            kept += data::VarToStr(t.FieldValue(u"fname")) + u'/';
+    });
+    return kept;
+}
+
+QString PlainResolve(db::TTable& t, const QString& last, const QString& first) {
+    QString found = QStringLiteral("none");
+    PlainWalk(t, [&] {
+        if (!data::VarEquals(t.FieldValue(u"lname"), last) ||
+            !data::VarEquals(t.FieldValue(u"fname"), first))
+            return;
+        found =
+            QStringLiteral("%1 %2 %3 %4 %5")
+                .arg(data::VarToInt(t.FieldValue(u"code")))
+                .arg(data::VarToStr(t.FieldValue(u"fname")), data::VarToStr(t.FieldValue(u"lname")))
+                .arg(data::VarToInt(t.FieldValue(u"nidnumber")))
+                .arg(data::VarToInt(t.FieldValue(u"entered")));
+    });
+    return found;
+}
+
+// A list read by the lookup, as the plain walk's text: the entries kept, then the error raised.
+QString Listed(const data::ListRead& read, QString& kept) {
+    for (const QString& entry : read.texts->ToStringList())
+        kept += entry + u'/';
+    read.ThrowIfStopped();
+    return kept;
+}
+
+QString Resolved(db::TTable& t, const QString& last, const QString& first) {
+    const std::optional<std::int32_t> code = data::StudentLookup::ResolveCode(t, last, first);
+    const data::StudentLookup::Student s = data::StudentLookup::Resolve(t, last, first);
+    if (!code)
+        return s.code == 0 && s.fname.isEmpty() && s.lname.isEmpty() ? QStringLiteral("none")
+                                                                     : QStringLiteral("mismatch");
+    if (*code != s.code)
+        return QStringLiteral("mismatch");
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(s.code)
+        .arg(s.fname, s.lname)
+        .arg(s.nidnumber)
+        .arg(s.entered);
+}
+
+class LookupAgainstWalkTest : public testing::Test {
+protected:
+    void SetUp() override { testsupport::TableFixture::CreateDefaultTables(); }
+
+    // Every last name, first name and pair that the table bears, and a few it does not.
+    void ExpectSameAsWalk(const char* stage) {
+        SCOPED_TRACE(stage);
+        const QStringList lasts = {"رضايي",  "Ahmadi", "ahmadi", "42",     "Broken",
+                                   "NoCode", "Late",   "",       "رضايي ", "رض"};
+        const QStringList firsts = {"علي", "Sara", "7", "2.5", "x", "y", "", "علي "};
+        {
+            QString kept;
+            Outcome plain = Read(table_, [&] { return PlainLastNames(table_, kept); });
+            if (!plain.error.isEmpty())
+                plain.result = kept; // what the window keeps before the failing row
+            QString listed;
+            Outcome lookup = Read(
+                table_, [&] { return Listed(data::StudentLookup::LastNames(table_), listed); });
+            if (!lookup.error.isEmpty())
+                lookup.result = listed;
+            EXPECT_EQ(lookup, plain) << "last names";
+        }
+        for (const QString& last : lasts) {
+            QString kept;
+            Outcome plain = Read(table_, [&] { return PlainFirstNames(table_, last, kept); });
+            if (!plain.error.isEmpty())
+                plain.result = kept; // what the window keeps before the failing row
+            QString listed;
+            Outcome lookup = Read(table_, [&] {
+                return Listed(data::StudentLookup::FirstNames(table_, last), listed);
+            });
+            if (!lookup.error.isEmpty())
+                lookup.result = listed;
+            EXPECT_EQ(lookup, plain) << "first names of \"" << last.toStdString() << "\"";
+            for (const QString& first : firsts) {
+                const Outcome plainPair =
+                    Read(table_, [&] { return PlainResolve(table_, last, first); });
+                const Outcome lookupPair =
+                    Read(table_, [&] { return Resolved(table_, last, first); });
+                EXPECT_EQ(lookupPair, plainPair) << "resolution of \"" << last.toStdString()
+                                                 << "\", \"" << first.toStdString() << "\"";
+            }
+        }
+    }
+
+    testsupport::TempFolder folder_;
+    db::TTable table_{QStringLiteral("Table1"), QStringLiteral("stdata.db")};
+};
+
+TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
+    // (code, fname, lname, entered, nidnumber): repeated names and pairs, letter case, a number in
+    // a name field, rows without a last name, without a first name and without a code.
+    testsupport::TableFixture::Insert(
+        QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+        {{Value(1), Value(u"علي"), Value(u"رضايي"), Value(1390), Value(11)},
+         {Value(2), Value(u"Sara"), Value(u"Ahmadi"), Value(1391), Value(12)},
+         {Value(3), Value(u"علي"), Value(u"رضايي"), Value(1392), Value(13)},
+         {Value(4), Value(u"Sara"), Value(u"ahmadi"), Value(1393), Value(14)},
+         {Value(5), Value(7), Value(42), Value(1394), Value(15)},
+         {Value(6), Value(u"x"), Value(u"NoCode"), Value(1395), Value(16)},
+         {Value(), Value(u"x"), Value(u"NoCode"), Value(1396), Value(17)},
+         {Value(8), Value(u"y"), Value(u"NoCode"), Value(1397), Value(18)},
+         {Value(9), Value(u"x"), Value(), Value(1398), Value(19)},
+         {Value(10), Value(u"y"), Value(u"Broken"), Value(1399), Value(20)},
+         {Value(11), Value(), Value(u"Broken"), Value(1400), Value(21)},
+         {Value(12), Value(u"y"), Value(u"Broken"), Value(1401), Value(22)}});
+    ExpectSameAsWalk("as made");
+
+    // Another program adds rows between two readings: the engine reads the file afresh.
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("sqlite3"), {QStringLiteral("stdata.db"),
+                                                      QStringLiteral("INSERT INTO stdata VALUES "
+                                                                     "(13,'Sara','Late',1402,23),"
+                                                                     "(14,'علي','رضايي',1403,24),"
+                                                                     "(15,NULL,'Late',1404,25)")}),
+        0);
+    ExpectSameAsWalk("after another program's rows");
+
+    // A row of our own: the snapshot grows in place.
+    db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+    writer.Open();
+    writer.Append();
+    writer.SetFieldValue(u"code", Value(16));
+    writer.SetFieldValue(u"fname", Value(u"Sara"));
+    writer.SetFieldValue(u"lname", Value(u"Ahmadi"));
+    writer.Post();
+    writer.Close();
+    ExpectSameAsWalk("after a row of our own");
+}
+
+TEST_F(LookupAgainstWalkTest, AnEmptyTableOrOneWithoutTheFieldAnswersAsTheWalk) {
+    ExpectSameAsWalk("empty");
+    // A table made by another tool without "lname": the walk's first read names the field.
+    testsupport::TableFixture::Exec(
+        QStringLiteral("stdata.db"),
+        QStringLiteral("DROP TABLE stdata; CREATE TABLE stdata (code INTEGER, fname TEXT); "
+                       "INSERT INTO stdata VALUES (1, 'a')"));
+    ExpectSameAsWalk("without lname");
+    // Names declared as numbers hold whole and real numbers beside texts.
+    testsupport::TableFixture::Exec(
+        QStringLiteral("stdata.db"),
+        QStringLiteral("DROP TABLE stdata; CREATE TABLE stdata (code INTEGER, fname NUMERIC, "
+                       "lname NUMERIC, entered INTEGER, nidnumber INTEGER); "
+                       "INSERT INTO stdata VALUES (1, 'Sara', 42, 1, 1), (2, 7, 42, 2, 2), "
+                       "(3, 'x', 'Ahmadi', 3, 3), (4, 2.5, 42, 4, 4), (5, NULL, 'Late', 5, 5), "
+                       "(6, 'y', 42, 6, 6)"));
+    ExpectSameAsWalk("numbers in the name fields");
+}
+
+} // namespace
