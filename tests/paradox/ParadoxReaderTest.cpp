@@ -146,6 +146,31 @@ TEST(ParadoxReader, ACutOrDamagedFileFailsCleanlyAndNeverReadsShort) {
     }
 }
 
+TEST(ParadoxReader, TheNoPasswordMarkerOfParadox4LeavesTheRealWordToTheExtendedHeader) {
+    // A Paradox 4.0 table (version id 5), as Paradox 4 and later write it without a password.
+    const QByteArray plain = Bytes("office/vahed.db");
+    ASSERT_EQ(plain[0x39], 5);
+    const Rows expected = ParadoxReader(plain, QStringLiteral("vahed.db")).Rows();
+    QByteArray marked = plain;
+    marked.replace(0x25, 4, QByteArray::fromHex("00ff00ff"));
+    EXPECT_EQ(ParadoxReader(marked, QStringLiteral("vahed.db")).Rows(), expected);
+    // The marker with a real word beside it, and a real word in the first place, are passwords.
+    QByteArray protectedToo = marked;
+    protectedToo.replace(0x5C, 4, QByteArray::fromHex("4c3d2e1f"));
+    QByteArray firstWord = plain;
+    firstWord.replace(0x25, 4, QByteArray::fromHex("78563412"));
+    for (const QByteArray& bytes : {protectedToo, firstWord}) {
+        try {
+            ParadoxReader reader(bytes, QStringLiteral("vahed.db"));
+            ADD_FAILURE() << "read as if without a password";
+        } catch (const core::Exception& e) {
+            EXPECT_TRUE(e.Message().endsWith(u"it is protected by a password; remove the password "
+                                             u"in Paradox and import it again"))
+                << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(ParadoxReader, RecognisesAParadoxHeaderFromItsFirstBytes) {
     for (const char* name :
          {"office/stdata.db", "office/bdata.db", "v35.db", "empty.db", "mislabelled.db"}) {
