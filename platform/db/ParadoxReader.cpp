@@ -281,7 +281,8 @@ void ParadoxReader::ReadHeader() {
     if (header_.fieldCount == 0 || header_.fieldCount > 255) {
         Fail(QStringLiteral("its header gives %1 fields").arg(header_.fieldCount));
     }
-    if (header_.keyFieldCount > header_.fieldCount) {
+    // An unkeyed table's key count means nothing, whatever it holds.
+    if (header_.Keyed() && header_.keyFieldCount > header_.fieldCount) {
         Fail(QStringLiteral("it is keyed, but its header gives %1 key fields of %2 fields")
                  .arg(header_.keyFieldCount)
                  .arg(header_.fieldCount));

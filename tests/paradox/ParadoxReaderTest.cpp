@@ -146,7 +146,7 @@ TEST(ParadoxReader, ACutOrDamagedFileFailsCleanlyAndNeverReadsShort) {
     }
 }
 
-TEST(ParadoxReader, TheNoPasswordMarkerOfParadox4LeavesTheRealWordToTheExtendedHeader) {
+TEST(ParadoxReader, HeaderWordsThatRealWritersLeaveDoNotRefuseATable) {
     // A Paradox 4.0 table (version id 5), as Paradox 4 and later write it without a password.
     const QByteArray plain = Bytes("office/vahed.db");
     ASSERT_EQ(plain[0x39], 5);
@@ -154,6 +154,11 @@ TEST(ParadoxReader, TheNoPasswordMarkerOfParadox4LeavesTheRealWordToTheExtendedH
     QByteArray marked = plain;
     marked.replace(0x25, 4, QByteArray::fromHex("00ff00ff"));
     EXPECT_EQ(ParadoxReader(marked, QStringLiteral("vahed.db")).Rows(), expected);
+    // An unkeyed table's key count is not read.
+    QByteArray keyCount = plain;
+    ASSERT_EQ(keyCount[0x04], 2);
+    keyCount[0x23] = 9;
+    EXPECT_EQ(ParadoxReader(keyCount, QStringLiteral("vahed.db")).Rows(), expected);
     // The marker with a real word beside it, and a real word in the first place, are passwords.
     QByteArray protectedToo = marked;
     protectedToo.replace(0x5C, 4, QByteArray::fromHex("4c3d2e1f"));
