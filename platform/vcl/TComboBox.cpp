@@ -40,16 +40,23 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     ReadingOrder::Apply(*lineEdit());
 
     connect(this, &QComboBox::activated, this, [this](int index) {
+        // Leaving the box makes Qt choose the entry that equals the text: no choice of the
+        // operator's, and no change.
+        if (leaving_)
+            return;
         selectedEntry_ = index;
         if (inInput_)
             chosen_ = true; // an arrow key: handled once the key is done
         else
             Fire(); // the mouse or the keyboard in the open list
     });
-    // Edits that come neither by key nor by input method (pasting with the middle button).
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+    // Edits that come neither by key nor by input method: pasting with the middle button, and
+    // the context menu's paste, delete, cut, undo and redo. The field reports the edit before it
+    // reports the change of its text, so the handler must be given the new text here.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (inInput_)
             return;
+        text_ = text;
         selectedEntry_ = -1;
         Fire();
     });
@@ -92,6 +99,12 @@ void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
     inInput_ = false;
     if (currentText() != before && !event->commitString().isEmpty())
         AfterTyping();
+}
+
+void TComboBox::focusOutEvent(QFocusEvent* event) {
+    leaving_ = true;
+    QComboBox::focusOutEvent(event);
+    leaving_ = false;
 }
 
 void TComboBox::AfterTyping() {

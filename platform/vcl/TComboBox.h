@@ -50,6 +50,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // After typed text: complete it, and fire unless the completion kept the entry selected before.
@@ -63,6 +64,7 @@ private:
     int selectedEntry_ = -1; // the entry that the last completion or choice selected
     bool inInput_ = false;   // a key or input-method event is being handled
     bool chosen_ = false;    // the list reported a choice during that event
+    bool leaving_ = false;   // the box is losing the focus
 };
 
 } // namespace vcl

@@ -2,7 +2,10 @@
 #include "app/Unit1.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
+#include "support/EditMenu.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -52,6 +55,22 @@ TEST_F(NameBoxes, TheFirstNamesFollowTheLastNameAsTheOperatorTypesIt) {
         {"a blank after it", [](auto* box) { Type(box, QStringLiteral(" ")); }, "احمدي ", {}},
         {"the entry after it chosen with the arrow key",
          [](auto* box) { QTest::keyClick(box, Qt::Key_Down); }, "رضايي", rezaei},
+        {"the rest of a name pasted from the context menu",
+         [](auto* box) {
+             box->SetText(QStringLiteral("احم"));
+             QApplication::clipboard()->setText(QStringLiteral("دي"));
+             box->lineEdit()->end(false);
+             testsupport::ChooseFromEditMenu(box->lineEdit(), "&Paste");
+         },
+         "احمدي",
+         {"حسن"}},
+        {"deleted to nothing from the context menu",
+         [](auto* box) {
+             box->lineEdit()->selectAll();
+             testsupport::ChooseFromEditMenu(box->lineEdit(), "Delete");
+         },
+         "",
+         {}},
         {"the first letter by an input method",
          [](auto* box) {
              box->SetText(QString());

@@ -1,4 +1,5 @@
 #include "core/Exception.h"
+#include "support/EditMenu.h"
 #include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TComboBox.h"
@@ -186,6 +187,43 @@ TEST_F(ComboBoxCases, UserEditsFireWithTheTextAfterCompletion) {
          },
          {QStringLiteral("B\uFFFDah")},
          QStringLiteral("B\uFFFDah"),
+         ""},
+        {"pasting from the context menu",
+         "Ahm",
+         [](vcl::TComboBox& box) {
+             QApplication::clipboard()->setText(QStringLiteral("ad"));
+             box.lineEdit()->end(false);
+             testsupport::ChooseFromEditMenu(box.lineEdit(), "&Paste");
+         },
+         {"Ahmad"},
+         "Ahmad",
+         ""},
+        {"deleting the whole text from the context menu",
+         "Bahar",
+         [](vcl::TComboBox& box) {
+             box.lineEdit()->selectAll();
+             testsupport::ChooseFromEditMenu(box.lineEdit(), "Delete");
+         },
+         {""},
+         "",
+         ""},
+        {"cutting a part from the context menu",
+         "Bahar",
+         [](vcl::TComboBox& box) {
+             box.lineEdit()->setSelection(3, 2);
+             testsupport::ChooseFromEditMenu(box.lineEdit(), "Cu&t");
+         },
+         {"Bah"},
+         "Bah",
+         ""},
+        {"undoing a typed letter from the context menu",
+         "",
+         [](vcl::TComboBox& box) {
+             QTest::keyClicks(&box, "x");
+             testsupport::ChooseFromEditMenu(box.lineEdit(), "&Undo");
+         },
+         {"x", ""},
+         "",
          ""},
         {"Enter on a completed text is no change",
          "",
