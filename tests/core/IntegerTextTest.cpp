@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -14,6 +15,32 @@ struct Case {
 };
 
 class StrToIntCase : public testing::TestWithParam<Case> {};
+
+// The case's name is its text spelt out: letters and digits as they are, every other character by
+// name ("Blank42" for " 42", "U06F4U06F2" for Persian digits), "Empty" for the empty text.
+std::string NameOf(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char16_t* c = info.param.text; *c != 0; ++c) {
+        const char16_t ch = *c;
+        if ((ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'))
+            name += static_cast<char>(ch);
+        else if (ch == u' ')
+            name += "Blank";
+        else if (ch == u'\t')
+            name += "Tab";
+        else if (ch == u'+')
+            name += "Plus";
+        else if (ch == u'-')
+            name += "Minus";
+        else if (ch == u'$')
+            name += "Dollar";
+        else if (ch == u'.')
+            name += "Dot";
+        else
+            name += QStringLiteral("U%1").arg(ch, 4, 16, QChar(u'0')).toUpper().toStdString();
+    }
+    return name.empty() ? "Empty" : name;
+}
 
 TEST_P(StrToIntCase, ConvertsOrRefusesWithTheTypedText) {
     const Case c = GetParam();
@@ -44,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{u"0$5", {}}, Case{u"۴۲", {}}, // Persian digits
                     Case{u"٤٢", {}},                   // Arabic-Indic digits
                     Case{u"0042", 42}, Case{u"$0000000000FF", 255},
-                    Case{u"18446744073709551617", {}})); // 2^64 + 1: must not wrap round to 1
+                    Case{u"18446744073709551617", {}}), // 2^64 + 1: must not wrap round to 1
+    NameOf);
 
 TEST(IntegerText, DecimalBeyondTheRangeIsANumberOutOfRangeNotAnInvalidText) {
     const auto r = core::IntegerText::Parse(u"99999999999");

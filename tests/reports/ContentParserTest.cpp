@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -29,9 +30,14 @@ QString Describe(const QList<ContentPart>& parts) {
 }
 
 struct Case {
+    const char* name;
     const char* content;
-    const char* parsed;
+    const char* parsed; // or, for a refused content, a part of the reason
 };
+
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
 class ContentParses : public ::testing::TestWithParam<Case> {};
 
@@ -43,13 +49,19 @@ TEST_P(ContentParses, IntoLiteralsAndPlaceholders) {
 INSTANTIATE_TEST_SUITE_P(
     Content, ContentParses,
     ::testing::Values(
-        Case{"plain text", "\"plain text\""}, Case{"Code: {code}", "\"Code: \" field(code)"},
-        Case{"{{braces}} stay}}", "\"{braces} stay}\""}, Case{"{field:page}", "field(page)"},
-        Case{"{sum:bvahed} / {sum:bvahed:student}", "sum(bvahed) \" / \" sum(bvahed@student)"},
-        Case{"{count}{count:report}", "count() count(@report)"}, Case{"{row}", "row()"},
-        Case{"صفحه {page} از {pages}", "\"صفحه \" page() \" از \" pages()"},
-        Case{"{date}", "date(yyyy/MM/dd)"},
-        Case{"{date:dd.MM.yyyy HH:mm}", "date(dd.MM.yyyy HH:mm)"}, Case{"{نام}", "field(نام)"}));
+        Case{"PlainText", "plain text", "\"plain text\""},
+        Case{"Field", "Code: {code}", "\"Code: \" field(code)"},
+        Case{"DoubledBraces", "{{braces}} stay}}", "\"{braces} stay}\""},
+        Case{"FieldNamedPage", "{field:page}", "field(page)"},
+        Case{"SumsWithAndWithoutScope", "{sum:bvahed} / {sum:bvahed:student}",
+             "sum(bvahed) \" / \" sum(bvahed@student)"},
+        Case{"CountsWithAndWithoutScope", "{count}{count:report}", "count() count(@report)"},
+        Case{"RowNumber", "{row}", "row()"},
+        Case{"PersianPageOfPages", "صفحه {page} از {pages}", "\"صفحه \" page() \" از \" pages()"},
+        Case{"DefaultDate", "{date}", "date(yyyy/MM/dd)"},
+        Case{"DateFormat", "{date:dd.MM.yyyy HH:mm}", "date(dd.MM.yyyy HH:mm)"},
+        Case{"PersianFieldName", "{نام}", "field(نام)"}),
+    NameOf);
 
 class ContentRefused : public ::testing::TestWithParam<Case> {};
 
@@ -62,14 +74,17 @@ TEST_P(ContentRefused, WithAPlainReason) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, ContentRefused,
-                         ::testing::Values(Case{"open {code", "without its \"}\""},
-                                           Case{"close code}", "without its \"{\""},
-                                           Case{"{}", "not known"}, Case{"{no such}", "not known"},
-                                           Case{"{sum}", "{sum} needs a column"},
-                                           Case{"{sum:a:b:c}", "{sum} needs a column"},
-                                           Case{"{page:2}", "takes no argument"},
-                                           Case{"{count:a b}", "at most a scope"},
-                                           Case{"{field:}", "needs a field name"}));
+INSTANTIATE_TEST_SUITE_P(
+    Content, ContentRefused,
+    ::testing::Values(Case{"Unclosed", "open {code", "without its \"}\""},
+                      Case{"Unopened", "close code}", "without its \"{\""},
+                      Case{"EmptyPlaceholder", "{}", "not known"},
+                      Case{"UnknownPlaceholder", "{no such}", "not known"},
+                      Case{"SumWithoutColumn", "{sum}", "{sum} needs a column"},
+                      Case{"SumWithTooManyParts", "{sum:a:b:c}", "{sum} needs a column"},
+                      Case{"PageWithArgument", "{page:2}", "takes no argument"},
+                      Case{"CountWithBlank", "{count:a b}", "at most a scope"},
+                      Case{"FieldWithoutName", "{field:}", "needs a field name"}),
+    NameOf);
 
 } // namespace
