@@ -213,6 +213,44 @@ void BenchSummary::Print(const SummaryReporter& figures) {
                 "connection's page cache included, per byte of file)\n");
     Target("every snapshot at most twice its file", anyRun ? (allWithin ? "yes" : "no") : "-",
            anyRun ? (allWithin ? "met" : "MISSED") : "not run");
+
+    std::printf("\n9. Several desks: the tables on a PostgreSQL server over loopback TCP, 100k "
+                "students and courses\n");
+    const auto registration = f.Ms("ServerRegistrationConfirm/100000");
+    Target("registration confirm at most 10 ms", Time(registration),
+           Verdict(registration, 10.0, true));
+    const auto reload = f.Ms("ServerFirstNameReload/100000");
+    Target("first-name reload at most 5 ms", Time(reload), Verdict(reload, 5.0, true));
+    const auto seen = f.Ms("NewRowSeen/rows:100000/server:1/added:1");
+    Target("another desk's new row seen at the next scan at most 5 ms", Time(seen),
+           Verdict(seen, 5.0, true));
+    const auto startup = f.Ms("ServerStartup/100000/iterations:1/manual_time");
+    Target("start-up to the main window at most 1 s", Time(startup),
+           Verdict(startup, 1000.0, true));
+    std::printf("    next scan of the student table (a walk over every code):\n");
+    for (const char* storage : {"1", "0"})
+        for (const char* added : {"0", "1"}) {
+            const std::string name =
+                std::string("NewRowSeen/rows:100000/server:") + storage + "/added:" + added;
+            std::printf("      %-7s %-28s %s\n", *storage == '1' ? "server" : "files",
+                        *added == '1' ? "after another desk's row" : "nothing changed",
+                        Time(f.Ms(name)).c_str());
+        }
+    std::printf("    desks registering at once, each confirm right after the one before:\n");
+    std::printf("      %-7s %-6s %-16s %-14s %s\n", "storage", "desks", "confirms per s", "median",
+                "slowest confirm");
+    for (const char* storage : {"1", "0"})
+        for (const char* desks : {"1", "2", "8", "32"}) {
+            const std::string name = std::string("DesksRegistering/desks:") + desks +
+                                     "/server:" + storage + "/iterations:1/manual_time";
+            const auto rate = f.Counter(name, "confirms_per_s");
+            char perSecond[32] = "not run";
+            if (rate)
+                std::snprintf(perSecond, sizeof perSecond, "%.0f", *rate);
+            std::printf("      %-7s %-6s %-16s %-14s %s\n", *storage == '1' ? "server" : "files",
+                        desks, perSecond, Time(f.Counter(name, "median_ms")).c_str(),
+                        Time(f.Counter(name, "slowest_ms")).c_str());
+        }
     std::printf("\n");
 }
 

@@ -7,9 +7,11 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+#include <vector>
 
 namespace db {
 namespace {
@@ -110,8 +112,11 @@ void ServerTable::ReadSchema() {
         parameters << QStringLiteral("$%1").arg(i + 1);
     }
     const QString order = QuoteIdentifier(OrderColumn);
+    // One statement, so one view of the table: the generation and the rows past a number (none:
+    // a single row of nulls beside the generation). The rows come in the server's order and are
+    // put in table order here: sorting a whole table on the server would spill to disk.
     select_ = Utf8(QStringLiteral("SELECT c.\"generation\", t.%1, %2 FROM %3 c LEFT JOIN %4 t ON "
-                                  "t.%1 > $2 WHERE c.\"table_name\" = $1 ORDER BY t.%1")
+                                  "t.%1 > $2 WHERE c.\"table_name\" = $1")
                        .arg(order, selected.join(u", "), QuoteIdentifier(ChangeTable), table));
     insert_ = Utf8(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(table, columns.join(u", "), parameters.join(u", ")));
@@ -133,12 +138,23 @@ bool ServerTable::ReadFrom(std::int64_t after, bool whole) {
     if (!whole && generation != generation_)
         return false;
     const int columns = static_cast<int>(fields_.size());
-    std::int64_t last = after;
+    // The rows in table order: by their ordering number, which the server hands out in the
+    // order of the commits.
+    std::vector<std::pair<std::int64_t, int>> order;
+    order.reserve(static_cast<std::size_t>(rows));
+    bool sorted = true;
+    for (int row = 0; row < rows; ++row) {
+        if (PQgetisnull(r, row, 1))
+            continue;
+        const std::int64_t number = std::strtoll(PQgetvalue(r, row, 1), nullptr, 10);
+        sorted = sorted && (order.empty() || order.back().first < number);
+        order.emplace_back(number, row);
+    }
+    if (!sorted)
+        std::sort(order.begin(), order.end());
     if (whole) {
         auto fresh = std::make_shared<Snapshot>(columns);
-        for (int row = 0; row < rows; ++row) {
-            if (PQgetisnull(r, row, 1))
-                continue;
+        for (const auto& [number, row] : order) {
             for (int c = 0; c < columns; ++c)
                 AddCell(fresh->Column(c), fields_[c], r, row, c + 2);
             fresh->EndRow();
@@ -147,16 +163,13 @@ bool ServerTable::ReadFrom(std::int64_t after, bool whole) {
         snapshot_ = std::move(fresh);
     } else {
         QList<Value> values(columns);
-        for (int row = 0; row < rows; ++row) {
-            if (PQgetisnull(r, row, 1))
-                continue;
+        for (const auto& [number, row] : order) {
             for (int c = 0; c < columns; ++c)
                 values[c] = CellValue(fields_[c], r, row, c + 2);
             snapshot_->Append(values);
         }
     }
-    if (rows > 0 && !PQgetisnull(r, rows - 1, 1))
-        last = std::strtoll(PQgetvalue(r, rows - 1, 1), nullptr, 10);
+    const std::int64_t last = order.empty() ? after : order.back().first;
     lastOrder_ = last;
     generation_ = generation;
     return true;

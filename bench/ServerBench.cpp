@@ -1,0 +1,260 @@
+// Several desks, one office: the tables on a PostgreSQL server on this machine, reached over
+// loopback TCP, with 100 000 students and courses. What the operator waits for at one desk, the
+// same on the table files beside it where it is a fair comparison, and desks registering at once.
+
+#include "BenchServer.h"
+#include "BenchTables.h"
+#include "ProgramWindows.h"
+#include "app/Unit1.h"
+#include "catalogue/Unit2.h"
+#include "data/Scan.h"
+#include "data/Variants.h"
+#include "db/Database.h"
+#include "selection/Unit4.h"
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+using bench::BenchServer;
+using bench::BenchTables;
+
+int Rows(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
+// The program's windows on the server's tables for the length of one benchmark.
+class ServerWindows {
+public:
+    explicit ServerWindows(const QString& url) {
+        db::Database::UseServer(url);
+        windows_ = std::make_unique<bench::ProgramWindows>();
+    }
+    ~ServerWindows() {
+        windows_.reset();
+        db::Database::UseFiles();
+    }
+    ServerWindows(const ServerWindows&) = delete;
+    ServerWindows& operator=(const ServerWindows&) = delete;
+    const bench::ProgramWindows& Windows() const { return *windows_; }
+
+private:
+    std::unique_ptr<bench::ProgramWindows> windows_;
+};
+
+void NoBoxes(benchmark::State& state, const bench::ProgramWindows& windows) {
+    if (!windows.Boxes().isEmpty())
+        state.SkipWithError(("a box was shown: " + windows.Boxes().first()).toStdString().c_str());
+}
+
+// A student registration confirmed at a desk: the duplicate scan and the append in one write
+// (the change row's lock, the rows other desks added since, the scan of the snapshot, the INSERT
+// and its commit), the window's return.
+void ServerRegistrationConfirm(benchmark::State& state) {
+    const ServerWindows desk(BenchServer::Shared().Tables(Rows(state)));
+    static int code = 6'000'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form2->Show();
+        Form2->Edit1->SetText(QString::number(++code));
+        Form2->Edit2->SetText(QStringLiteral("سارا"));
+        Form2->Edit3->SetText(QStringLiteral("تازه وارد"));
+        Form2->Edit4->SetText(QStringLiteral("1403"));
+        Form2->Edit5->SetText(QStringLiteral("123456"));
+        state.ResumeTiming();
+        Form2->Button2Click(Form2->Button2);
+    }
+    NoBoxes(state, desk.Windows());
+}
+
+// The first names of one last name, reloaded by the unit selection window's change handler: one
+// round trip that finds nothing new, then the scan of the snapshot.
+void ServerFirstNameReload(benchmark::State& state) {
+    const ServerWindows desk(BenchServer::Shared().Tables(Rows(state)));
+    Form4->Show();
+    Form4->ComboBox1->SetText(BenchTables::LastName(2345));
+    for (auto _ : state)
+        Form4->ComboBox1Change(Form4->ComboBox1);
+    state.counters["first_names"] = Form4->ComboBox2->ItemCount();
+    NoBoxes(state, desk.Windows());
+}
+
+// Another desk's new row, seen at the next scan of the student table (a duplicate scan's walk
+// over every row's code). range(1): 1 the server, 0 the table files; range(2): 1 another desk
+// stored a row just before, 0 nothing changed. On the files another program's commit makes the
+// engine read the whole file again; on the server only the new row comes.
+void NewRowSeen(benchmark::State& state) {
+    const bool server = state.range(1) == 1;
+    const bool added = state.range(2) == 1;
+    std::unique_ptr<ServerWindows> desk;
+    std::unique_ptr<bench::ProgramWindows> files;
+    std::unique_ptr<PGconn, void (*)(PGconn*)> other(nullptr, PQfinish);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> otherFile(nullptr, sqlite3_close_v2);
+    if (server) {
+        const QString url = BenchServer::Shared().Tables(Rows(state));
+        desk = std::make_unique<ServerWindows>(url);
+        other.reset(PQconnectdb(url.toUtf8().constData()));
+    } else {
+        BenchTables::Shared(Rows(state));
+        files = std::make_unique<bench::ProgramWindows>();
+        sqlite3* raw = nullptr;
+        sqlite3_open("stdata.db", &raw);
+        otherFile.reset(raw);
+    }
+    static int code = 7'000'000;
+    db::TTable& table = *Form2->Table1;
+    std::int64_t seen = 0;
+    for (auto _ : state) {
+        if (added) {
+            state.PauseTiming();
+            const QByteArray insert =
+                QStringLiteral("INSERT INTO stdata (code, fname, lname) VALUES (%1, 'x', 'y')")
+                    .arg(++code)
+                    .toUtf8();
+            if (server)
+                PQclear(PQexec(other.get(), insert.constData()));
+            else
+                sqlite3_exec(otherFile.get(), insert.constData(), nullptr, nullptr, nullptr);
+            state.ResumeTiming();
+        }
+        data::Walk(table, [&] { seen = data::VarToInt(table.FieldValue(u"code")); });
+    }
+    if (added && seen != code)
+        state.SkipWithError("the scan did not see the other desk's row");
+    state.SetLabel(std::string(server ? "server" : "files") +
+                   (added ? ", a row added by another desk" : ", nothing changed"));
+}
+
+qint64 Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Start-up of the real program on the server: from starting the process to its main window shown.
+void ServerStartup(benchmark::State& state) {
+    const QString url = BenchServer::Shared().Tables(Rows(state));
+    const QString reportFile =
+        BenchTables::Shared(Rows(state)).Path() + QStringLiteral("/server-startup-probe.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNITSEL_STARTUP_PROBE));
+    environment.insert(QStringLiteral("UNITSEL_BENCH_PROBE"), reportFile);
+    double peakMB = 0.0;
+    for (auto _ : state) {
+        QFile::remove(reportFile);
+        QProcess program;
+        // A working folder without table files: the tables are the server's.
+        program.setWorkingDirectory(QDir::tempPath());
+        program.setProcessEnvironment(environment);
+        const qint64 started = Now();
+        program.start(QStringLiteral(UNITSEL_PROJECT1), {QStringLiteral("--database"), url});
+        if (!program.waitForFinished(300'000) || program.exitCode() != 0) {
+            state.SkipWithError("the program did not start and end as it should");
+            break;
+        }
+        QFile report(reportFile);
+        if (!report.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the probe wrote nothing: the main window was never shown");
+            break;
+        }
+        qint64 shown = 0;
+        for (const QByteArray& line : report.readAll().split('\n')) {
+            if (line.startsWith("shown_ns="))
+                shown = line.mid(9).toLongLong();
+            else if (line.startsWith("peak_kB="))
+                peakMB = line.mid(8).toDouble() / 1e3;
+        }
+        state.SetIterationTime(static_cast<double>(shown - started) / 1e9);
+    }
+    state.counters["peak_MB"] = peakMB;
+}
+
+// Desks registering students at once, each a process with the program's windows, each confirm
+// right after the one before: the confirms of all desks per second (from the word to go to the
+// last desk's end) and the slowest confirm any desk waited for. range(0): desks; range(1): 1 the
+// server, 0 the table files of one folder.
+void DesksRegistering(benchmark::State& state) {
+    const int desks = static_cast<int>(state.range(0));
+    const bool server = state.range(1) == 1;
+    constexpr int PerDesk = 40;
+    const QString place =
+        server ? BenchServer::Shared().Tables(100'000) : BenchTables::Shared(100'000).Path();
+    static int firstCode = 20'000'000; // fresh codes for every desk of every run
+    std::vector<long long> all;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int d = 0; d < desks; ++d) {
+            auto& p = running.emplace_back(std::make_unique<QProcess>());
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QStringLiteral(UNITSEL_BENCH_DESK),
+                     {place, QString::number(firstCode), QString::number(PerDesk)});
+            firstCode += 100'000;
+        }
+        for (auto& p : running) {
+            while (!p->canReadLine() && p->waitForReadyRead(120'000)) {
+            }
+            if (p->readLine() != "ready\n") {
+                state.SkipWithError("a desk did not start");
+                return;
+            }
+        }
+        const qint64 started = Now();
+        // Written out to every desk before any is waited for: a process's input is sent only while
+        // that process is being served.
+        for (auto& p : running)
+            p->write("go\n");
+        for (auto& p : running)
+            p->waitForBytesWritten(5000);
+        for (auto& p : running)
+            p->waitForFinished(600'000);
+        const qint64 ended = Now();
+        for (auto& p : running) {
+            const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
+            if (p->exitCode() != 0 || !lines.contains("done")) {
+                state.SkipWithError(("a desk failed: " + lines.join(' ')).toStdString().c_str());
+                return;
+            }
+            for (const QByteArray& line : lines)
+                if (!line.isEmpty() && line != "done")
+                    all.push_back(line.toLongLong());
+        }
+        state.SetIterationTime(static_cast<double>(ended - started) / 1e9);
+        state.counters["confirms_per_s"] =
+            static_cast<double>(desks * PerDesk) / (static_cast<double>(ended - started) / 1e9);
+    }
+    std::sort(all.begin(), all.end());
+    if (!all.empty()) {
+        state.counters["slowest_ms"] = static_cast<double>(all.back()) / 1e3;
+        state.counters["median_ms"] = static_cast<double>(all[all.size() / 2]) / 1e3;
+    }
+    state.SetLabel(server ? "server" : "files");
+}
+
+} // namespace
+
+BENCHMARK(ServerRegistrationConfirm)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServerFirstNameReload)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewRowSeen)
+    ->ArgsProduct({{100'000}, {1, 0}, {1, 0}})
+    ->ArgNames({"rows", "server", "added"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ServerStartup)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DesksRegistering)
+    ->ArgsProduct({{1, 2, 8, 32}, {1, 0}})
+    ->ArgNames({"desks", "server"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
