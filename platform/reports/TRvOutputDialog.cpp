@@ -40,9 +40,9 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
 
     auto* destinationGroup = new QGroupBox(QStringLiteral("فرستادن گزارش به"), this);
     auto* destinationLayout = new QHBoxLayout(destinationGroup);
-    printerButton_ = new QRadioButton(QStringLiteral("&چاپگر"), destinationGroup);
-    previewButton_ = new QRadioButton(QStringLiteral("&پيش‌نمايش"), destinationGroup);
-    fileButton_ = new QRadioButton(QStringLiteral("&پرونده‌ي PDF"), destinationGroup);
+    printerButton_ = new QRadioButton(QStringLiteral("چاپگر"), destinationGroup);
+    previewButton_ = new QRadioButton(QStringLiteral("پيش‌نمايش"), destinationGroup);
+    fileButton_ = new QRadioButton(QStringLiteral("پرونده‌ي PDF"), destinationGroup);
     printerButton_->setObjectName(QStringLiteral("PrinterButton"));
     previewButton_->setObjectName(QStringLiteral("PreviewButton"));
     fileButton_->setObjectName(QStringLiteral("FileButton"));
@@ -61,7 +61,7 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     if (printers_.contains(defaultPrinter)) {
         printerBox_->setCurrentText(defaultPrinter);
     }
-    auto* setupButton = new QPushButton(QStringLiteral("&تنظيم…"), printerGroup_);
+    auto* setupButton = new QPushButton(QStringLiteral("تنظيم…"), printerGroup_);
     setupButton->setObjectName(QStringLiteral("SetupButton"));
     printerRow->addWidget(printerBox_, 1);
     printerRow->addWidget(setupButton);
@@ -70,7 +70,7 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     copiesBox_ = new QSpinBox(printerGroup_);
     copiesBox_->setObjectName(QStringLiteral("CopiesBox"));
     copiesBox_->setRange(1, 999);
-    collateBox_ = new QCheckBox(QStringLiteral("&ترتيب نسخه‌ها"), printerGroup_);
+    collateBox_ = new QCheckBox(QStringLiteral("ترتيب نسخه‌ها"), printerGroup_);
     collateBox_->setObjectName(QStringLiteral("CollateBox"));
     collateBox_->setChecked(true);
     auto* copiesRow = new QHBoxLayout;
@@ -88,10 +88,10 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
                         QPrinter::DuplexShortSide);
     printerForm->addRow(QStringLiteral("دو رو:"), duplexBox_);
 
-    allPagesButton_ = new QRadioButton(QStringLiteral("&همه"), printerGroup_);
+    allPagesButton_ = new QRadioButton(QStringLiteral("همه"), printerGroup_);
     allPagesButton_->setObjectName(QStringLiteral("AllPagesButton"));
     allPagesButton_->setChecked(true);
-    rangeButton_ = new QRadioButton(QStringLiteral("&از صفحه‌ي"), printerGroup_);
+    rangeButton_ = new QRadioButton(QStringLiteral("از صفحه‌ي"), printerGroup_);
     rangeButton_->setObjectName(QStringLiteral("RangeButton"));
     fromBox_ = new QSpinBox(printerGroup_);
     fromBox_->setObjectName(QStringLiteral("FromPageBox"));
@@ -114,7 +114,8 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     fileNameEdit_ = new QLineEdit(fileGroup_);
     fileNameEdit_->setObjectName(QStringLiteral("FileNameEdit"));
     fileNameEdit_->setMinimumWidth(280);
-    auto* browseButton = new QPushButton(QStringLiteral("&انتخاب…"), fileGroup_);
+    fileNameEdit_->setLayoutDirection(Qt::LeftToRight); // a path reads from its root
+    auto* browseButton = new QPushButton(QStringLiteral("انتخاب…"), fileGroup_);
     browseButton->setObjectName(QStringLiteral("BrowseButton"));
     fileRow->addWidget(new QLabel(QStringLiteral("پرونده‌ي PDF:"), fileGroup_));
     fileRow->addWidget(fileNameEdit_, 1);

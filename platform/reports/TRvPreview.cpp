@@ -91,7 +91,7 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QSt
         add(QStringLiteral("چاپ…"), QStringLiteral("PrintButton"), QStringLiteral("چاپ گزارش"));
     printButton->setEnabled(!printers_.isEmpty());
     QToolButton* saveButton =
-        add(QStringLiteral("ذخيره به PDF…"), QStringLiteral("SaveButton"),
+        add(QStringLiteral("ذخيره در پرونده…"), QStringLiteral("SaveButton"),
             QStringLiteral("ذخيره‌ي گزارش در پرونده‌ي PDF"));
     bar->addStretch();
     QToolButton* closeButton = add(QStringLiteral("بستن"), QStringLiteral("CloseButton"),

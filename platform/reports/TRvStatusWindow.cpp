@@ -64,10 +64,10 @@ void TRvStatusWindow::Open() {
 }
 
 bool TRvStatusWindow::Step(const QString& status, int done, int total) {
+    status_->setText(status);
+    progress_->setRange(0, std::max(total, 1));
+    progress_->setValue(done);
     if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs || done == total) {
-        status_->setText(status);
-        progress_->setRange(0, std::max(total, 1));
-        progress_->setValue(done);
         // The window is modal: the other windows get no input here, only their painting.
         QCoreApplication::processEvents();
         sinceEvents_.restart();

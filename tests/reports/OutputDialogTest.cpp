@@ -99,7 +99,7 @@ TEST(OutputDialog, SpeaksPersianRightToLeftInTheMiddleOfTheScreen) {
     EXPECT_EQ(Child<QPushButton>(dialog, "OkButton")->text(), QStringLiteral("تاييد"));
     EXPECT_EQ(Child<QPushButton>(dialog, "CancelButton")->text(), QStringLiteral("انصراف"));
     EXPECT_EQ(Child<QRadioButton>(dialog, "PreviewButton")->text(),
-              QStringLiteral("&پيش‌نمايش"));
+              QStringLiteral("پيش‌نمايش"));
     // No English word anywhere in it.
     for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
         QString text;
@@ -218,14 +218,17 @@ TEST_F(FileChoice, AFolderThatCannotTakeTheFileIsReportedAndTheDialogStaysOpen) 
              .arg(folder.File(QStringLiteral("taken.pdf")))},
         // Not even the superuser writes here.
         {QStringLiteral("/proc/report.pdf"),
-         QStringLiteral("در پوشه‌ي «/proc» نمي‌توان نوشت. پوشه‌ي ديگري "
-                        "برگزينيد.")},
+         QStringLiteral(
+             "در پوشه‌ي «/proc» نمي‌توان نوشت. پوشه‌ي ديگري "
+             "برگزينيد.")},
     };
     if (geteuid() != 0) { // the superuser writes into a folder without write permission
-        cases.push_back({folder.File(QStringLiteral("locked/report.pdf")),
-                         QStringLiteral("در پوشه‌ي «%1» نمي‌توان نوشت. پوشه‌ي ديگري "
-                                        "برگزينيد.")
-                             .arg(locked)});
+        cases.push_back(
+            {folder.File(QStringLiteral("locked/report.pdf")),
+             QStringLiteral(
+                 "در پوشه‌ي «%1» نمي‌توان نوشت. پوشه‌ي ديگري "
+                 "برگزينيد.")
+                 .arg(locked)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

@@ -130,7 +130,8 @@ TEST_F(ReportRun, TheDefaultReportGivesBackTheLongestNamesWhole) {
          "VON HOHENZOLLERN-SIGMARINGEN WESTPHALENM"},
     };
     const char* courses[] = {
-        "آزمايشگاه (مکانيک و حرارت) فيزيک براي رشته‌ي مهندسي "
+        "آزمايشگاه (مکانيک و حرارت) فيزيک براي رشته‌ي "
+        "مهندسي "
         "پايه‌ي "
         "۲",
         "ADVANCED ENGINEERING MATHEMATICS AND NUMERICAL METHODS II LA",
