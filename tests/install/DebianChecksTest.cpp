@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,13 +131,30 @@ TEST(DebianChecks, TheCopyrightFileIsMachineReadableAndCarriesTheLicence) {
         << "the copyright file's licence differs from LICENSE";
 }
 
-TEST(DebianChecks, TheUnpackedProgramsTellThePackagesVersion) {
+TEST(DebianChecks, TheChangelogAndTheUnpackedProgramsTellThePackagesVersion) {
     const QString package = InstalledTree::PackageFile();
     ASSERT_FALSE(package.isEmpty());
     const InstalledTree::Run field = Tool(
         QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), package, QStringLiteral("Version")});
-    const QString upstream = field.output.trimmed().section(u'-', 0, 0);
+    const QString version = field.output.trimmed();
+    const QString upstream = version.section(u'-', 0, 0);
     ASSERT_FALSE(upstream.isEmpty()) << field.output.toStdString();
+
+    // The changelog's latest entry is this version, as dpkg's own parser reads it.
+    QTemporaryDir temp;
+    const QString changelog = temp.filePath(QStringLiteral("changelog"));
+    QFile unpacked(changelog);
+    ASSERT_TRUE(unpacked.open(QIODevice::WriteOnly));
+    unpacked.write(Tool(QStringLiteral("gzip"),
+                        {QStringLiteral("-dc"), InstalledTree::Path("usr/share/doc/unitselection/"
+                                                                    "changelog.Debian.gz")})
+                       .output.toUtf8());
+    unpacked.close();
+    const InstalledTree::Run parsed =
+        Tool(QStringLiteral("dpkg-parsechangelog"),
+             {QStringLiteral("-l"), changelog, QStringLiteral("-S"), QStringLiteral("Version")});
+    EXPECT_EQ(parsed.exitCode, 0) << parsed.output.toStdString();
+    EXPECT_EQ(parsed.output.trimmed(), version);
 
     QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
     noDisplay.remove(QStringLiteral("DISPLAY"));
