@@ -62,7 +62,8 @@ public:
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         for (int rtl = 0; rtl < 2; ++rtl) {
-            pango_[rtl].reset(pango_cairo_create_context(cr_));
+            pango_[rtl].reset(pango_font_map_create_context(fontMap_.get()));
+            pango_cairo_update_context(cr_, pango_[rtl].get());
             pango_cairo_context_set_font_options(pango_[rtl].get(), options);
             pango_context_set_round_glyph_positions(pango_[rtl].get(), FALSE);
             pango_context_set_base_dir(pango_[rtl].get(),
@@ -240,6 +241,9 @@ private:
     const ReportDocument& document_;
     cairo_t* cr_;
     QString pageCount_;
+    // A font map of the run's own rather than Pango's process-wide default, so that the fonts
+    // and matches it caches go with the run instead of staying for the life of the program.
+    std::unique_ptr<PangoFontMap, ObjectDeleter> fontMap_{pango_cairo_font_map_new()};
     std::unique_ptr<PangoContext, ObjectDeleter> pango_[2];
     std::vector<std::unique_ptr<PangoFontDescription, FontDeleter>> fonts_;
     QHash<std::pair<int, QString>, std::shared_ptr<PangoLayout>> layouts_;
