@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
 namespace bench {
@@ -19,7 +19,7 @@ public:
     QStringList Boxes() const { return boxes_.Texts(); }
 
 private:
-    vcl::RecordingDialogService boxes_;
+    testsupport::RecordingDialogService boxes_;
     vcl::TApplication application_;
 };
 

@@ -187,7 +187,7 @@ TEST_F(MainWindow, ARowWithoutANameStopsTheLoadingAtThatRow) {
                   0)
             << c.what;
         ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
-        EXPECT_EQ(boxes.Boxes()[0], (vcl::RecordingDialogService::Record{
+        EXPECT_EQ(boxes.Boxes()[0], (testsupport::RecordingDialogService::Record{
                                         vcl::DialogService::Box::Error, QStringLiteral("Project1"),
                                         vcl::TApplication::ErrorBoxText(nullToString)}))
             << c.what;

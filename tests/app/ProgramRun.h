@@ -1,7 +1,7 @@
 #pragma once
 
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TForm.h"
 
 #include <QList>
@@ -60,6 +60,6 @@ private:
 
 protected:
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     ShownWindows shown;
 };

@@ -2,8 +2,8 @@
 
 #include "db/TTable.h"
 #include "db/Value.h"
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TButton.h"
 #include "vcl/TEdit.h"
@@ -47,7 +47,7 @@ public:
     RegistrationWindow Window(Which which) const;
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     vcl::TApplication application;
 };
 
@@ -61,9 +61,9 @@ void Press(vcl::TButton* button);
 
 } // namespace cataloguetest
 
-namespace vcl {
+namespace testsupport {
 inline void PrintTo(const RecordingDialogService::Record& box, std::ostream* os) {
-    *os << (box.kind == DialogService::Box::Error ? "error box {" : "message box {")
+    *os << (box.kind == vcl::DialogService::Box::Error ? "error box {" : "message box {")
         << box.caption.toStdString() << ", " << box.text.toStdString() << "}";
 }
-} // namespace vcl
+} // namespace testsupport

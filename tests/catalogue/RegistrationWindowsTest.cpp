@@ -19,7 +19,7 @@ using cataloguetest::Stored;
 using cataloguetest::Texts;
 using cataloguetest::Which;
 using Box = vcl::DialogService::Box;
-using Record = vcl::RecordingDialogService::Record;
+using Record = testsupport::RecordingDialogService::Record;
 
 std::vector<Record> Messages(int count, const QString& text) {
     return std::vector<Record>(static_cast<std::size_t>(count),

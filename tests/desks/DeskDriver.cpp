@@ -13,7 +13,7 @@
 #include "catalogue/Unit2.h"
 #include "selection/Unit4.h"
 #include "support/ProgramScenario.h"
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot enter %s\n", qPrintable(args[0]));
         return 2;
     }
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     const bool registering = args[1] == u"register";
     const int code = testsupport::RunProgramScenario(
         &boxes,

@@ -10,9 +10,9 @@
 #include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
 #include "support/ProgramScenario.h"
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
-#include "vcl/RecordingDialogService.h"
 
 #include <QTest>
 #include <chrono>
@@ -80,7 +80,7 @@ protected:
     }
 
     testsupport::TempFolder folder_; // the working folder holds no table file at all
-    vcl::RecordingDialogService boxes_;
+    testsupport::RecordingDialogService boxes_;
 };
 
 TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles) {

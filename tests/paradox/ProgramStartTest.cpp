@@ -2,8 +2,8 @@
 #include "app/Unit1.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,7 +22,7 @@ TEST(ImportedTables, TheProgramStartsOnThemAndListsTheImportedNames) {
     ASSERT_TRUE(import.waitForFinished(60000));
     ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
 
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     QStringList selectionLastNames, courseNames, reportLastNames;
     QTimer timer;
     timer.setSingleShot(true);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/Value.h"
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +39,7 @@ protected:
     static QString ProjectFile();
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     QStringList shown; // windows shown during the run, by name
 
 private:

@@ -2,9 +2,9 @@
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/ValueText.h"
+#include "support/RecordingDialogService.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -117,7 +117,7 @@ protected:
     bool WentBack() const { return !Form5->isVisible() && mainWindow->isVisible(); }
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService dialogs;
+    testsupport::RecordingDialogService dialogs;
     std::unique_ptr<vcl::TApplication> application;
     MainWindow* mainWindow = nullptr;
 };

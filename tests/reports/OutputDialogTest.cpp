@@ -1,8 +1,8 @@
 #include "reports/OutputFile.h"
 #include "reports/ProjectReader.h"
 #include "reports/TRvOutputDialog.h"
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
 #include <QCheckBox>
@@ -136,7 +136,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService dialogs;
+    testsupport::RecordingDialogService dialogs;
     vcl::TApplication application;
 };
 

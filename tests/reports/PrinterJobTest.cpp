@@ -7,9 +7,9 @@
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvProject.h"
 #include "reports/TRvTableConnection.h"
+#include "support/RecordingDialogService.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
 #include <QCheckBox>
@@ -73,7 +73,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService dialogs;
+    testsupport::RecordingDialogService dialogs;
     vcl::TApplication application;
     db::TTable Table4{QStringLiteral("Table4"), QStringLiteral("show.db")};
     reports::TRvTableConnection RvTableConnection1{QStringLiteral("RvTableConnection1"), &Table4};

@@ -7,9 +7,9 @@
 #include "reports/TRvProject.h"
 #include "reports/TRvTableConnection.h"
 #include "reports/ValueText.h"
+#include "support/RecordingDialogService.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -82,7 +82,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService dialogs;
+    testsupport::RecordingDialogService dialogs;
     vcl::TApplication application;
     db::TTable Table4{QStringLiteral("Table4"), QStringLiteral("show.db")};
     reports::TRvTableConnection RvTableConnection1{QStringLiteral("RvTableConnection1"), &Table4};

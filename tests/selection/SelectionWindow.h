@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/Value.h"
+#include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
-#include "vcl/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
 #include <QList>
@@ -34,7 +34,7 @@ protected:
     static Rows Stored();
 
     testsupport::TempFolder folder;
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     vcl::TApplication application;
 };
 

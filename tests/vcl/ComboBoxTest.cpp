@@ -1,6 +1,6 @@
 #include "core/Exception.h"
 #include "support/EditMenu.h"
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TComboBox.h"
 
@@ -55,7 +55,7 @@ protected:
 
     QLineEdit* Edit() const { return ComboBox1->lineEdit(); }
 
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     vcl::TApplication application;
     vcl::TForm form{vcl::TFormProps(QStringLiteral("FormT")).Bounds(0, 0, 200, 200)};
     vcl::TComboBox* ComboBox1;

@@ -1,5 +1,5 @@
 #include "core/Exception.h"
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TButton.h"
 #include "vcl/TSpeedButton.h"
@@ -26,7 +26,7 @@ protected:
         form.Show();
     }
 
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     vcl::TApplication application;
     vcl::TForm form{vcl::TFormProps(QStringLiteral("FormT")).Bounds(0, 0, 200, 120)};
     vcl::TButton* Button1;
@@ -45,8 +45,8 @@ TEST_F(Dispatch, AnErrorEscapingAClickIsShownInTheErrorBoxAndTheProgramGoesOn) {
     QTest::mouseClick(Button1, Qt::LeftButton);
 
     EXPECT_EQ(steps, QStringList({"Button1", "Button1"}));
-    const vcl::RecordingDialogService::Record expected{Box::Error, QStringLiteral("Project1"),
-                                                       QStringLiteral("Field 'lname' not found.")};
+    const testsupport::RecordingDialogService::Record expected{
+        Box::Error, QStringLiteral("Project1"), QStringLiteral("Field 'lname' not found.")};
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0], expected);
     EXPECT_EQ(boxes.Boxes()[1], expected);
@@ -90,13 +90,13 @@ TEST_F(Dispatch, KeyboardAndSpeedButtonClicksGoThroughTheSameDispatch) {
 TEST_F(Dispatch, ShowMessageUsesTheTitleAndNoErrorRule) {
     vcl::ShowMessage(QStringLiteral("!!لطفا اطلاعات را کامل کنيد"));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0],
-              (vcl::RecordingDialogService::Record{Box::Message, QStringLiteral("Project1"),
-                                                   QStringLiteral("!!لطفا اطلاعات را کامل کنيد")}));
+    EXPECT_EQ(boxes.Boxes()[0], (testsupport::RecordingDialogService::Record{
+                                    Box::Message, QStringLiteral("Project1"),
+                                    QStringLiteral("!!لطفا اطلاعات را کامل کنيد")}));
 }
 
 TEST(RecordingDialogs, AnswerModalDialogsFromTheQueueThenTheCallbackThenRejected) {
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Output Options"));
     EXPECT_EQ(boxes.ExecModal(dialog), QDialog::Rejected);
@@ -111,7 +111,7 @@ TEST(RecordingDialogs, AnswerModalDialogsFromTheQueueThenTheCallbackThenRejected
 }
 
 TEST(RunMain, AnErrorEscapingStartUpGivesTheFatalErrorBoxAndExitCodeOne) {
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     vcl::TApplication application;
     application.UseDialogs(boxes);
     application.SetExeName(QStringLiteral("/opt/unit/Project1"));

@@ -1,4 +1,4 @@
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TButton.h"
 #include "vcl/TEdit.h"
@@ -61,7 +61,7 @@ protected:
         application.UseDialogs(boxes);
         application.Initialize();
     }
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     vcl::TApplication application;
 };
 

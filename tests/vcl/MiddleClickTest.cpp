@@ -1,6 +1,6 @@
 // Pasting with the middle button needs the X selection, which only a real display has: this
 // program runs under Xvfb.
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TComboBox.h"
 #include "vcl/TEdit.h"
@@ -15,7 +15,7 @@ namespace {
 
 TEST(MiddleClick, PastingTheSelectionIntoAComboBoxFiresWithTheNewText) {
     ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection()) << "needs an X display";
-    vcl::RecordingDialogService boxes;
+    testsupport::RecordingDialogService boxes;
     QStringList seen;
     vcl::TApplication application;
     application.UseDialogs(boxes);

@@ -1,8 +1,8 @@
-#include "vcl/RecordingDialogService.h"
+#include "support/RecordingDialogService.h"
 
 #include <QDialog>
 
-namespace vcl {
+namespace testsupport {
 
 void RecordingDialogService::ShowBox(Box kind, const QString& caption, const QString& text) {
     boxes_.push_back({kind, caption, text});
@@ -35,4 +35,4 @@ void RecordingDialogService::Clear() {
     results_.clear();
 }
 
-} // namespace vcl
+} // namespace testsupport

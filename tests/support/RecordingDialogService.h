@@ -8,12 +8,14 @@
 #include <functional>
 #include <vector>
 
-namespace vcl {
+namespace testsupport {
 
 // A DialogService for tests: records every box instead of showing it, and answers modal dialogs
 // from a queue of results or a callback (default: Rejected) instead of blocking.
-class RecordingDialogService : public DialogService {
+class RecordingDialogService : public vcl::DialogService {
 public:
+    using Box = vcl::DialogService::Box;
+
     struct Record {
         Box kind;
         QString caption;
@@ -45,4 +47,4 @@ private:
     std::deque<int> results_;
 };
 
-} // namespace vcl
+} // namespace testsupport
