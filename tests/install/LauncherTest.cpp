@@ -37,7 +37,8 @@ protected:
 
     struct Start {
         InstalledTree::Run run;
-        QMap<QString, QString> seen; // the probe's report: shown, title, cwd, box, text (\n kept)
+        // The probe's report: shown, title, desktop, icon, cwd, box, text (\n kept).
+        QMap<QString, QString> seen;
     };
 
     // Starts the installed launcher; xdgDataHome: nullptr leaves XDG_DATA_HOME unset.
@@ -90,6 +91,9 @@ void ExpectMainWindowIn(const InstalledTree::Run& run, const QMap<QString, QStri
     EXPECT_EQ(seen.value("shown"), "Form1")
         << "box: " << seen.value("box").toStdString() << " " << seen.value("text").toStdString();
     EXPECT_EQ(seen.value("title"), kMainTitle);
+    // The menu entry's name and icon, as docks match and show the window.
+    EXPECT_EQ(seen.value("desktop"), "unitselection");
+    EXPECT_EQ(seen.value("icon"), "drawn");
     EXPECT_EQ(seen.value("cwd"), folder);
 }
 

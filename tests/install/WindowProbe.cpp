@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -36,8 +38,14 @@ bool Look() {
             return true;
         }
         if (widget->objectName() == QLatin1String("Form1")) {
-            Report(place + QStringList{QStringLiteral("shown=Form1"),
-                                       QStringLiteral("title=") + widget->windowTitle()});
+            Report(
+                place +
+                QStringList{QStringLiteral("shown=Form1"),
+                            QStringLiteral("title=") + widget->windowTitle(),
+                            QStringLiteral("desktop=") + QGuiApplication::desktopFileName(),
+                            QStringLiteral("icon=") + (widget->windowIcon().pixmap(32, 32).isNull()
+                                                           ? QStringLiteral("none")
+                                                           : QStringLiteral("drawn"))});
             widget->close();
             return true;
         }
