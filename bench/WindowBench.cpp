@@ -9,6 +9,7 @@
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -135,6 +136,27 @@ void UnitSelectionCommand(benchmark::State& state) {
     NoBoxes(state, windows);
 }
 
+// The last-name list opened the first time after the unit selection command (the popup shown and
+// painted, then closed): the handler-level share of what the operator benchmark measures.
+void LastNameListOpen(benchmark::State& state) {
+    BenchTables::Shared(Rows(state));
+    bench::ProgramWindows windows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->Button3Click(Form1->Button3);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        Form4->ComboBox1->showPopup();
+        if (QWidget* popup = Form4->ComboBox1->view()->window())
+            popup->repaint();
+        state.PauseTiming();
+        Form4->ComboBox1->hidePopup();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    NoBoxes(state, windows);
+}
+
 // The window layer's own share of the figures above, per row: an entry added to a combo box's
 // list (the list loadings add one per row) and a combo box's text read (the first-name reload
 // reads the last-name box once per row).
@@ -182,6 +204,11 @@ BENCHMARK(Keystroke)
 BENCHMARK(RegistrationConfirm)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectionConfirm)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportPreparation)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LastNameListOpen)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(UnitSelectionCommand)
     ->Arg(10'000)
     ->Arg(100'000)

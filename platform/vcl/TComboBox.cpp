@@ -7,10 +7,11 @@
 #include "vcl/TForm.h"
 #include "vcl/TextListModel.h"
 
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <limits>
 
 namespace vcl {
@@ -27,10 +28,24 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     setValidator(new SurrogateValidator(this));
     entries_ = new TextListModel(this);
     setModel(entries_);
-    // Every entry is one line of the same height: the list is laid out without measuring each
-    // entry, and the box does not size itself to its longest entry (its bounds are designed).
-    if (auto* list = qobject_cast<QListView*>(view()))
-        list->setUniformItemSizes(true);
+    // Every entry is one line of the same height, and the box does not size itself to its longest
+    // entry (its bounds are designed). The list shows in a one-column table, whose rows are placed
+    // by their fixed height alone: a list view asks the model about every row before it draws
+    // the first (40 ms for a million names), a table only sums the heights.
+    auto* list = new QTableView(this);
+    list->horizontalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setMinimumSectionSize(1);
+    list->verticalHeader()->setDefaultSectionSize(itemHeight_ > 0 ? itemHeight_
+                                                                  : fontMetrics().height() + 2);
+    list->setShowGrid(false);
+    list->setWordWrap(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setView(list);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Every change of the edit field's text, the program's and the operator's, passes here.
     connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) { text_ = text; });
