@@ -22,8 +22,10 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMmPerPoint = 25.4 / 72.0;
 
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason) {
-    throw core::Exception(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, reason),
-                          QStringLiteral("EReportError"));
+    throw core::Exception(
+        QStringLiteral("پرونده‌ي «%1» را نمي‌توان نوشت: %2")
+            .arg(path, reason),
+        QStringLiteral("EReportError"));
 }
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {

@@ -51,9 +51,9 @@ bool PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw core::Exception(QStringLiteral("The printer \"%1\" could not start printing")
-                                  .arg(printer.printerName()),
-                              QStringLiteral("EReportError"));
+        throw core::Exception(
+            QStringLiteral("چاپگر «%1» چاپ را آغاز نکرد").arg(printer.printerName()),
+            QStringLiteral("EReportError"));
     }
     const QRectF paper = printer.paperRect(QPrinter::Millimeter);
     const double fit = std::min({1.0, paper.width() / document.pageSize.width(),

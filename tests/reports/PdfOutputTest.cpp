@@ -90,8 +90,8 @@ TEST(PdfOutput, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {
         reports::PdfOutput::Write(Document({}, {}, 0), pdf);
         FAIL() << "written";
     } catch (const core::Exception& e) {
-        EXPECT_TRUE(
-            e.Message().startsWith(QStringLiteral("The file \"%1\" cannot be written: ").arg(pdf)))
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("پرونده‌ي «%1» را نمي‌توان نوشت: ").arg(pdf)))
             << e.what();
     }
     EXPECT_TRUE(
