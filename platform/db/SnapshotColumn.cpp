@@ -1,5 +1,7 @@
 #include "db/SnapshotColumn.h"
 
+#include <limits>
+
 namespace db {
 
 TextPool& SnapshotColumn::Texts() {
@@ -20,12 +22,35 @@ void SnapshotColumn::Grow() {
     grow(cells_);
     if (!kinds_.empty())
         grow(kinds_);
+    if (narrow_)
+        grow(narrowCells_);
+}
+
+void SnapshotColumn::Widen() {
+    cells_.reserve(narrowCells_.capacity());
+    for (const std::int32_t value : narrowCells_)
+        cells_.push_back(static_cast<std::uint64_t>(std::int64_t{value}));
+    narrowCells_ = {};
+    narrow_ = false;
 }
 
 void SnapshotColumn::Add(Value::Kind kind, std::uint64_t cell) {
     Grow();
-    if (cells_.empty())
+    const auto whole = static_cast<std::int64_t>(cell);
+    const bool narrow = kind == Value::Kind::Integer &&
+                        whole >= std::numeric_limits<std::int32_t>::min() &&
+                        whole <= std::numeric_limits<std::int32_t>::max();
+    if (cells_.empty() && narrowCells_.empty()) {
         uniform_ = kind;
+        narrow_ = narrow;
+    }
+    if (narrow_) {
+        if (narrow) {
+            narrowCells_.push_back(static_cast<std::int32_t>(whole));
+            return;
+        }
+        Widen();
+    }
     if (kinds_.empty() && kind != uniform_) {
         // The first row of another kind: from now on every row carries its tag.
         kinds_.reserve(cells_.capacity());
@@ -45,6 +70,7 @@ void SnapshotColumn::AddTextUtf8(QByteArrayView utf8) {
 void SnapshotColumn::EndLoad() {
     kinds_.shrink_to_fit();
     cells_.shrink_to_fit();
+    narrowCells_.shrink_to_fit();
     if (texts_)
         texts_->EndLoad();
     loading_ = false;
@@ -73,7 +99,7 @@ void SnapshotColumn::Append(const Value& value) {
 
 std::size_t SnapshotColumn::Bytes() const {
     return sizeof(*this) + kinds_.capacity() + cells_.capacity() * sizeof(std::uint64_t) +
-           (texts_ ? texts_->Bytes() : 0);
+           narrowCells_.capacity() * sizeof(std::int32_t) + (texts_ ? texts_->Bytes() : 0);
 }
 
 } // namespace db

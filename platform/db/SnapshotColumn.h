@@ -12,7 +12,8 @@ namespace db {
 
 // One column of a snapshot: a kind tag and eight bytes for each row. A whole number is stored as
 // itself, a real number as its bits, a text as its offset in the column's text pool and its length.
-// While every row holds the same kind (the usual case) no tags are kept at all.
+// While every row holds the same kind (the usual case) no tags are kept at all, and while every
+// row holds a whole number within 32 bits (codes, units, years) each takes four bytes.
 class SnapshotColumn {
 public:
     // While loading; a load ends with EndLoad.
@@ -29,6 +30,8 @@ public:
 
     Value At(qsizetype row) const {
         const auto r = static_cast<std::size_t>(row);
+        if (narrow_)
+            return Value(std::int64_t{narrowCells_[r]});
         const std::uint64_t cell = cells_[r];
         switch (kinds_.empty() ? uniform_ : static_cast<Value::Kind>(kinds_[r])) {
         case Value::Kind::Integer:
@@ -66,12 +69,16 @@ public:
 
 private:
     void Add(Value::Kind kind, std::uint64_t cell);
+    // The first value that is no whole number within 32 bits: every cell takes eight bytes.
+    void Widen();
     void Grow();
     TextPool& Texts();
 
     Value::Kind uniform_ = Value::Kind::Null; // the kind of every row while kinds_ is empty
     std::vector<std::uint8_t> kinds_;
     std::vector<std::uint64_t> cells_;
+    bool narrow_ = false; // the cells are in narrowCells_, cells_ stays empty
+    std::vector<std::int32_t> narrowCells_;
     TextPoolRef texts_;
     bool loading_ = true;
 };

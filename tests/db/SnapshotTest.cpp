@@ -4,6 +4,7 @@
 #include "Helpers.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
+#include "db/SnapshotColumn.h"
 #include "db/TTable.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -275,6 +276,48 @@ TEST_F(SnapshotTest, AFieldIsFoundByTheSpellingOfItsNameWhereverTheNameLies) {
                                                                  "INTEGER); INSERT INTO pair "
                                                                  "VALUES (3, 4);"));
     EXPECT_EQ(ScanAll(p, {QStringLiteral("a"), QStringLiteral("b")}), (Rows{{Value(4), Value(3)}}));
+}
+
+TEST(SnapshotColumnTest, EveryValueReadsBackAsStoredWhateverTheColumnHeldBefore) {
+    // Whole numbers within 32 bits take four bytes until a value of another kind or size comes,
+    // at the load or in an append after it.
+    constexpr std::int64_t Big = std::int64_t{1} << 40;
+    const QList<QList<Value>> cases = {
+        {Value(1), Value(-2), Value(2147483647), Value(std::int64_t{-2147483647 - 1})},
+        {Value(1), Value(Big), Value(3)},
+        {Value(1), Value(std::int64_t{-2147483647 - 2}), Value(3)},
+        {Value(Big), Value(1)},
+        {Value(1), Value(), Value(2)},
+        {Value(1), Value(2.5), Value(u"text"), Value(4)},
+        {Value(std::int64_t{2147483648}), Value(-1)},
+        {Value(u"a"), Value(7)},
+    };
+    for (const QList<Value>& values : cases)
+        for (qsizetype loaded = 0; loaded <= values.size(); ++loaded) {
+            db::SnapshotColumn column;
+            for (qsizetype i = 0; i < loaded; ++i) {
+                const Value& v = values[i];
+                switch (v.kind()) {
+                case Value::Kind::Null:
+                    column.AddNull();
+                    break;
+                case Value::Kind::Integer:
+                    column.AddInteger(v.Integer());
+                    break;
+                case Value::Kind::Real:
+                    column.AddReal(v.Real());
+                    break;
+                case Value::Kind::Text:
+                    column.AddTextUtf8(v.Text().toUtf8());
+                    break;
+                }
+            }
+            column.EndLoad();
+            for (qsizetype i = loaded; i < values.size(); ++i)
+                column.Append(values[i]);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                EXPECT_EQ(column.At(i), values[i]) << "row " << i << ", " << loaded << " loaded";
+        }
 }
 
 } // namespace
