@@ -285,7 +285,7 @@ TEST(SnapshotColumnTest, EveryValueReadsBackAsStoredWhateverTheColumnHeldBefore)
     const QList<QList<Value>> cases = {
         {Value(1), Value(-2), Value(2147483647), Value(std::int64_t{-2147483647 - 1})},
         {Value(1), Value(Big), Value(3)},
-        {Value(1), Value(std::int64_t{-2147483647 - 2}), Value(3)},
+        {Value(1), Value(std::int64_t{-2147483647} - 2), Value(3)},
         {Value(Big), Value(1)},
         {Value(1), Value(), Value(2)},
         {Value(1), Value(2.5), Value(u"text"), Value(4)},
