@@ -65,23 +65,28 @@ int TApplication::RunMain(const std::function<void()>& mainSequence) {
         mainSequence();
         return 0;
     } catch (const core::Exception& error) {
-        ShowFatalError(error.ClassName(), error.Message());
+        ShowFatalError(error.ClassName(), error.Message(), ModuleOffset(error.Origin()));
     } catch (const std::exception& error) {
-        ShowFatalError(QStringLiteral("Exception"), QString::fromUtf8(error.what()));
+        // Made outside the program's code: no address to give.
+        ShowFatalError(QStringLiteral("Exception"), QString::fromUtf8(error.what()), {});
     }
     return 1;
 }
 
-void TApplication::ShowFatalError(const QString& className, const QString& message) {
-    // The code address is given as an offset into the program module, as the fatal-error box of
-    // the original platform does.
-    auto address = reinterpret_cast<quintptr>(__builtin_return_address(0));
+std::optional<quintptr> TApplication::ModuleOffset(const void* address) {
+    // An offset into the module stays the same from run to run, where the address itself moves
+    // with the module's load address.
     Dl_info info{};
-    if (dladdr(__builtin_return_address(0), &info) != 0 && info.dli_fbase != nullptr)
-        address -= reinterpret_cast<quintptr>(info.dli_fbase);
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr)
+        return std::nullopt;
+    return reinterpret_cast<quintptr>(address) - reinterpret_cast<quintptr>(info.dli_fbase);
+}
+
+void TApplication::ShowFatalError(const QString& className, const QString& message,
+                                  std::optional<quintptr> offset) {
     const QString module = QFileInfo(ExeName()).fileName();
     Dialogs().ShowBox(DialogService::Box::Error, FatalErrorCaption,
-                      FatalErrorText(className, module, address, message));
+                      FatalErrorText(className, module, offset, message));
 }
 
 QString TApplication::ExeName() const {
@@ -136,9 +141,12 @@ QString TApplication::ErrorBoxText(const QString& message) {
 }
 
 QString TApplication::FatalErrorText(const QString& className, const QString& module,
-                                     quintptr address, const QString& message) {
+                                     std::optional<quintptr> offset, const QString& message) {
+    if (!offset)
+        return QStringLiteral("Exception %1 in module %2.\n%3")
+            .arg(className, module, ErrorBoxText(message));
     return QStringLiteral("Exception %1 in module %2 at %3.\n%4")
-        .arg(className, module, QStringLiteral("%1").arg(address, 8, 16, QChar(u'0')).toUpper(),
+        .arg(className, module, QStringLiteral("%1").arg(*offset, 8, 16, QChar(u'0')).toUpper(),
              ErrorBoxText(message));
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// Agreed surface of the application object; the window layer fills in the rest.
 #include "vcl/DialogService.h"
 #include "vcl/TForm.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEventLoop;
@@ -17,6 +17,8 @@ class Exception;
 
 namespace vcl {
 
+// The application object: owns the windows, runs the program until its main window closes, and
+// shows every box, the error box of a handler and the fatal-error box of start-up.
 class TApplication {
 public:
     // Becomes the program's Application while it lives. Needs a QApplication.
@@ -71,8 +73,12 @@ public:
     // A full stop is added when the message is not empty and its last character's code is greater
     // than that of ".".
     static QString ErrorBoxText(const QString& message);
-    static QString FatalErrorText(const QString& className, const QString& module, quintptr address,
-                                  const QString& message);
+    // The offset is that of the code that made the error, in its module; without one the text
+    // names no address.
+    static QString FatalErrorText(const QString& className, const QString& module,
+                                  std::optional<quintptr> offset, const QString& message);
+    // An address as an offset into the module that holds it, if it lies in one.
+    static std::optional<quintptr> ModuleOffset(const void* address);
     static inline const QString FatalErrorCaption = QStringLiteral("Application Error");
 
 private:
@@ -81,7 +87,8 @@ private:
         std::function<void()> clearInstance;
     };
     void AdoptForm(std::unique_ptr<TForm> form, std::function<void()> clearInstance);
-    void ShowFatalError(const QString& className, const QString& message);
+    void ShowFatalError(const QString& className, const QString& message,
+                        std::optional<quintptr> offset);
 
     std::vector<OwnedForm> forms_;
     TForm* mainForm_ = nullptr;
@@ -93,7 +100,8 @@ private:
     TApplication* previous_ = nullptr;
 };
 
-// The one application object of the program, like the window library's global.
+// The program's one application object, through which every window reaches the boxes and the
+// main window.
 extern TApplication* Application;
 
 // The message box: modal, the application title as caption, no icon, a single "OK" button.

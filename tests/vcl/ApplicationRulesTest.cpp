@@ -65,6 +65,10 @@ TEST(FatalErrorText, GivesClassModuleAndAddressThenTheMessageWithItsFullStop) {
                                            QStringLiteral("Project1"), 0x123456789a,
                                            QStringLiteral("Stop!")),
               QStringLiteral("Exception EDatabaseError in module Project1 at 123456789A.\nStop!"));
+    // No address known: none is named.
+    EXPECT_EQ(TApplication::FatalErrorText(QStringLiteral("Exception"), QStringLiteral("Project1"),
+                                           std::nullopt, QStringLiteral("std::bad_alloc")),
+              QStringLiteral("Exception Exception in module Project1.\nstd::bad_alloc."));
 }
 
 } // namespace

@@ -4,9 +4,15 @@
 #include "vcl/TButton.h"
 #include "vcl/TSpeedButton.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
+#include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -135,6 +141,53 @@ TEST(RunMain, AnErrorEscapingStartUpGivesTheFatalErrorBoxAndExitCodeOne) {
             .match(box.text)
             .hasMatch())
         << box.text.toStdString();
+}
+
+// Where each error was made, as the fatal-error box gives it: an offset into this program.
+[[gnu::noinline]] void FailHere() {
+    throw core::Exception(QStringLiteral("here"), QStringLiteral("EDBEngineError"));
+}
+[[gnu::noinline]] void FailThere() {
+    throw core::Exception(QStringLiteral("there"), QStringLiteral("EConvertError"));
+}
+
+TEST(RunMain, TheFatalErrorBoxGivesTheAddressWhereTheErrorWasMade) {
+    testsupport::RecordingDialogService boxes;
+    vcl::TApplication application;
+    application.UseDialogs(boxes);
+    application.SetExeName(QStringLiteral("/opt/unit/Project1"));
+    const auto offsetShown = [&](const std::function<void()>& failing) {
+        boxes.Clear();
+        EXPECT_EQ(application.RunMain(failing), 1);
+        const auto match =
+            QRegularExpression(
+                QStringLiteral("^Exception \\w+ in module Project1 at ([0-9A-F]+)\\."))
+                .match(boxes.Texts().value(0));
+        EXPECT_TRUE(match.hasMatch()) << boxes.Texts().value(0).toStdString();
+        return match.captured(1).toULongLong(nullptr, 16);
+    };
+    const auto here = offsetShown(FailHere);
+    const auto there = offsetShown(FailThere);
+    EXPECT_NE(here, there) << "each place has its own address";
+    EXPECT_EQ(offsetShown(FailHere), here) << "the same place, the same address";
+
+    // The offset is that of the code that made the error, in this program's module.
+    try {
+        FailThere();
+    } catch (const core::Exception& error) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(error.Origin(), &info), 0);
+        EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath(),
+                  QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        EXPECT_EQ(reinterpret_cast<quintptr>(error.Origin()) -
+                      reinterpret_cast<quintptr>(info.dli_fbase),
+                  there);
+    }
+
+    // An error from outside the program's code names no address.
+    boxes.Clear();
+    EXPECT_EQ(application.RunMain([] { throw std::runtime_error("outside"); }), 1);
+    EXPECT_EQ(boxes.Texts(), QStringList({"Exception Exception in module Project1.\noutside."}));
 }
 
 } // namespace
