@@ -44,7 +44,8 @@ TForm2::TForm2()
     Button1->OnClick = vcl::Bind(this, &TForm2::Button1Click);
     Button2->OnClick = vcl::Bind(this, &TForm2::Button2Click);
 
-    // Active in the description: opened once every control is made.
+    // The table opens once every control is made: a file that cannot be opened ends start-up
+    // while this window is made, before any window is shown.
     Table1->Open();
 }
 

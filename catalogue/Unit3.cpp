@@ -37,7 +37,8 @@ TForm3::TForm3()
     Button1->OnClick = vcl::Bind(this, &TForm3::Button1Click);
     Button2->OnClick = vcl::Bind(this, &TForm3::Button2Click);
 
-    // Active in the description: opened once every control is made.
+    // The table opens once every control is made: a file that cannot be opened ends start-up
+    // while this window is made, before any window is shown.
     Table1->Open();
 }
 

@@ -40,7 +40,8 @@ TForm5::TForm5()
     RvTableConnection1 = std::make_unique<reports::TRvTableConnection>(
         QStringLiteral("RvTableConnection1"), Table4.get());
 
-    // Active in the description: opened once every control is made, in the listed order.
+    // The tables open once every control is made, in this order: the first file that cannot be
+    // opened ends start-up while this window is made, before any window is shown.
     Table1->Open();
     Table2->Open();
     Table3->Open();

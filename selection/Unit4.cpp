@@ -75,7 +75,8 @@ TForm4::TForm4()
     ComboBox1->OnChange = vcl::Bind(this, &TForm4::ComboBox1Change);
     Button2->OnClick = vcl::Bind(this, &TForm4::Button2Click);
 
-    // Active in the description: opened once every control is made, in the listed order.
+    // The tables open once every control is made, in this order: the first file that cannot be
+    // opened ends start-up while this window is made, before any window is shown.
     Table1->Open();
     Table2->Open();
     Table3->Open();

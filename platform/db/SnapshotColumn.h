@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -79,6 +81,12 @@ private:
     std::vector<std::uint64_t> cells_;
     bool narrow_ = false; // the cells are in narrowCells_, cells_ stays empty
     std::vector<std::int32_t> narrowCells_;
+    // A row's tag is its kind's value; a text's cell holds its offset in the pool (high half) and
+    // its length (low half), both as the pool counts them.
+    static_assert(std::is_same_v<std::underlying_type_t<Value::Kind>, std::uint8_t>);
+    static_assert(sizeof(std::uint64_t) == 2 * sizeof(std::uint32_t));
+    static_assert(
+        std::is_same_v<decltype(std::declval<TextPool&>().Append(QStringView())), std::uint32_t>);
     TextPoolRef texts_;
     bool loading_ = true;
 };

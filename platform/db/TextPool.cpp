@@ -22,6 +22,9 @@ std::uint32_t TextPool::Offset(std::size_t offset) {
     return static_cast<std::uint32_t>(offset);
 }
 
+// The decoder writes QChars straight into the pool's UTF-16 units.
+static_assert(sizeof(QChar) == sizeof(char16_t) && alignof(QChar) == alignof(char16_t));
+
 std::uint32_t TextPool::LoadUtf8(QByteArrayView utf8, std::uint32_t& size) {
     const std::size_t start = loaded_.size();
     // UTF-8 never takes fewer bytes than UTF-16 units.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace db {
@@ -69,7 +70,18 @@ private:
     };
     static constexpr std::size_t PooledIndex = 4;
 
-    std::variant<std::monostate, std::int64_t, double, QString, PooledText> v_;
+    using Storage = std::variant<std::monostate, std::int64_t, double, QString, PooledText>;
+    // kind() and IsNull() read the kind straight from the alternative's index.
+    template <Kind kind>
+    using Alternative = std::variant_alternative_t<static_cast<std::size_t>(kind), Storage>;
+    static_assert(std::is_same_v<Alternative<Kind::Null>, std::monostate>);
+    static_assert(std::is_same_v<Alternative<Kind::Integer>, std::int64_t>);
+    static_assert(std::is_same_v<Alternative<Kind::Real>, double>);
+    static_assert(std::is_same_v<Alternative<Kind::Text>, QString>);
+    static_assert(std::is_same_v<std::variant_alternative_t<PooledIndex, Storage>, PooledText>);
+    static_assert(std::variant_size_v<Storage> == PooledIndex + 1);
+
+    Storage v_;
 };
 
 } // namespace db
