@@ -237,19 +237,22 @@ void BenchSummary::Print(const SummaryReporter& figures) {
                         Time(f.Ms(name)).c_str());
         }
     std::printf("    desks registering at once, each confirm right after the one before:\n");
-    std::printf("      %-7s %-6s %-16s %-14s %s\n", "storage", "desks", "confirms per s", "median",
-                "slowest confirm");
+    std::printf("      %-7s %-6s %-16s %-14s %-16s %s\n", "storage", "desks", "confirms per s",
+                "median", "slowest confirm", "refused (locked)");
     for (const char* storage : {"1", "0"})
         for (const char* desks : {"1", "2", "8", "32"}) {
             const std::string name = std::string("DesksRegistering/desks:") + desks +
                                      "/server:" + storage + "/iterations:1/manual_time";
             const auto rate = f.Counter(name, "confirms_per_s");
+            const auto refused = f.Counter(name, "refused");
             char perSecond[32] = "not run";
             if (rate)
                 std::snprintf(perSecond, sizeof perSecond, "%.0f", *rate);
-            std::printf("      %-7s %-6s %-16s %-14s %s\n", *storage == '1' ? "server" : "files",
-                        desks, perSecond, Time(f.Counter(name, "median_ms")).c_str(),
-                        Time(f.Counter(name, "slowest_ms")).c_str());
+            std::printf("      %-7s %-6s %-16s %-14s %-16s %s\n",
+                        *storage == '1' ? "server" : "files", desks, perSecond,
+                        Time(f.Counter(name, "median_ms")).c_str(),
+                        Time(f.Counter(name, "slowest_ms")).c_str(),
+                        refused ? std::to_string(static_cast<int>(*refused)).c_str() : "-");
         }
     std::printf("\n");
 }

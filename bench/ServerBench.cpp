@@ -180,7 +180,8 @@ void ServerStartup(benchmark::State& state) {
 
 // Desks registering students at once, each a process with the program's windows, each confirm
 // right after the one before: the confirms of all desks per second (from the word to go to the
-// last desk's end) and the slowest confirm any desk waited for. range(0): desks; range(1): 1 the
+// last desk's end), the slowest confirm any desk waited for, and how many ended in the lock
+// message instead. range(0): desks; range(1): 1 the
 // server, 0 the table files of one folder.
 void DesksRegistering(benchmark::State& state) {
     const int desks = static_cast<int>(state.range(0));
@@ -190,6 +191,7 @@ void DesksRegistering(benchmark::State& state) {
         server ? BenchServer::Shared().Tables(100'000) : BenchTables::Shared(100'000).Path();
     static int firstCode = 20'000'000; // fresh codes for every desk of every run
     std::vector<long long> all;
+    int refused = 0; // confirms that ended in an error box (a lock waited for past its timeout)
     for (auto _ : state) {
         std::vector<std::unique_ptr<QProcess>> running;
         for (int d = 0; d < desks; ++d) {
@@ -223,9 +225,12 @@ void DesksRegistering(benchmark::State& state) {
                 state.SkipWithError(("a desk failed: " + lines.join(' ')).toStdString().c_str());
                 return;
             }
-            for (const QByteArray& line : lines)
-                if (!line.isEmpty() && line != "done")
+            for (const QByteArray& line : lines) {
+                if (line.startsWith("refused "))
+                    refused += line.mid(8).toInt();
+                else if (!line.isEmpty() && line != "done")
                     all.push_back(line.toLongLong());
+            }
         }
         state.SetIterationTime(static_cast<double>(ended - started) / 1e9);
         state.counters["confirms_per_s"] =
@@ -236,6 +241,7 @@ void DesksRegistering(benchmark::State& state) {
         state.counters["slowest_ms"] = static_cast<double>(all.back()) / 1e3;
         state.counters["median_ms"] = static_cast<double>(all[all.size() / 2]) / 1e3;
     }
+    state.counters["refused"] = refused;
     state.SetLabel(server ? "server" : "files");
 }
 
