@@ -5,6 +5,7 @@
 #include "db/TTable.h"
 #include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
+#include "reports/PagePainter.h"
 #include "reports/PdfOutput.h"
 #include "reports/ProjectReader.h"
 #include "reports/ReportConfig.h"
@@ -13,6 +14,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -38,6 +42,38 @@ void DefaultReportPdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The baseline of the PDF writer: the same pages painted by the preview's and printer's painter
+// into Qt's own PDF writer, which is faster but takes its text from the font's character map
+// (Arabic presentation forms instead of the stored letters).
+void DefaultReportQtPdfBaseline(benchmark::State& state) {
+    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
+    const reports::ProjectDefinition project = reports::ProjectReader::ReadFile(
+        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
+    db::TTable table(QStringLiteral("Table4"), QStringLiteral("show.db"));
+    const reports::TRvTableConnection connection(QStringLiteral("RvTableConnection1"), &table);
+    const reports::ReportData data = connection.Read();
+    const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("baseline.pdf"));
+    const reports::FontMeasure measure;
+    for (auto _ : state) {
+        reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21), measure);
+        const auto document = engine.Run();
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(document->pageSize, QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        const reports::PagePainter pages(*document);
+        for (int page = 0; page < document->PageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            pages.Paint(painter, page, writer.resolution() / 25.4);
+        }
+        painter.end();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(DefaultReportPdf)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefaultReportQtPdfBaseline)->Arg(10'000)->Unit(benchmark::kMillisecond);
