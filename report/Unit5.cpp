@@ -1,6 +1,7 @@
 #include "report/Unit5.h"
 
 #include "data/StudentLookup.h"
+#include "db/WriteTransaction.h"
 #include "report/ReportRows.h"
 #include "reports/ReportConfig.h"
 #include "vcl/TApplication.h"
@@ -60,12 +61,24 @@ void TForm5::Button1Click(vcl::TObject* /*Sender*/) {
 }
 
 void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
-    if (ComboBox1->Text().isEmpty() || ComboBox2->Text().isEmpty())
+    const bool named = !ComboBox1->Text().isEmpty() && !ComboBox2->Text().isEmpty();
+    if (!named)
         // The report still runs, over whatever the report table holds.
         vcl::ShowMessage(QStringLiteral("! لطفا اطلاعات را کامل کنيد"));
-    else
-        ReportRows(*Table1, *Table2, *Table3, *Table4).Prepare(*ComboBox1, *ComboBox2);
-    RvProject1->Open();
-    RvProject1->Execute();
+    {
+        // Desks share the report table: each keeps it to itself from the emptying until the
+        // report has read its rows, and no longer (not while the operator chooses the output).
+        // What a failure leaves is kept, as without the write.
+        db::WriteTransaction reportTable(*Table4);
+        try {
+            if (named)
+                ReportRows(*Table1, *Table2, *Table3, *Table4).Prepare(*ComboBox1, *ComboBox2);
+            RvProject1->Open();
+            RvProject1->Execute([&reportTable] { reportTable.Commit(); });
+        } catch (...) {
+            reportTable.Commit();
+            throw;
+        }
+    }
     Button1->Click();
 }

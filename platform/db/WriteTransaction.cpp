@@ -22,8 +22,8 @@ void WriteTransaction::Rollback() noexcept {
 }
 
 void WriteTransaction::Commit() {
-    const std::shared_ptr<TableStorage> storage = std::move(storage_);
-    storage->CommitWrite();
+    if (const std::shared_ptr<TableStorage> storage = std::move(storage_))
+        storage->CommitWrite();
 }
 
 } // namespace db

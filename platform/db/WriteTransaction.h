@@ -19,6 +19,7 @@ public:
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
+    // Keeps the rows and ends the write; nothing once it has ended.
     void Commit();
     // Ends the write now, dropping its rows, as the end of the guard would.
     void Rollback() noexcept;

@@ -35,7 +35,7 @@ const ReportDefinition& TRvProject::ActiveReport() const {
     return project_->Active();
 }
 
-void TRvProject::Execute() {
+void TRvProject::Execute(const std::function<void()>& rowsRead) {
     Open();
     const ReportDefinition& report = ActiveReport();
     const TRvTableConnection* connection = ConnectionList::Find(report.connection);
@@ -46,6 +46,8 @@ void TRvProject::Execute() {
                               QStringLiteral("EReportError"));
     }
     const ReportData data = connection->Read();
+    if (rowsRead)
+        rowsRead();
     LayoutEngine::CheckColumns(report, data);
 
     TRvSystem system;

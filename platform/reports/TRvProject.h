@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace reports {
@@ -27,8 +28,9 @@ public:
     bool Active() const { return project_.has_value(); }
 
     // Opens the project if need be and runs its active report: the data is read through the
-    // connection that the report names, then the output engine takes over.
-    void Execute();
+    // connection that the report names, then the output engine takes over. rowsRead, when given,
+    // is called once the rows are read, before any dialog opens.
+    void Execute(const std::function<void()>& rowsRead = {});
 
     // The report that Execute runs; the project must be open.
     const ReportDefinition& ActiveReport() const;

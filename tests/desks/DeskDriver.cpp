@@ -4,6 +4,7 @@
 //
 // Usage: DeskDriver PLACE register CODE
 //        DeskDriver PLACE select LAST FIRST COURSE...
+//        DeskDriver PLACE report LAST FIRST PDF
 // PLACE is a folder or a database URL. The driver prints "ready" once the window is filled,
 // waits for a line on standard input, presses the confirm button and prints what the operator
 // saw: "box TEXT" for a message, "error TEXT" for an error box (lines joined by " | "), then
@@ -11,6 +12,8 @@
 
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
+#include "report/Unit5.h"
+#include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
 #include "support/ProgramScenario.h"
 #include "support/RecordingDialogService.h"
@@ -46,13 +49,30 @@ void FillSelection(const QStringList& names) {
     }
 }
 
+// The report window with a student named; the output-options dialog will answer with the file.
+void FillReport(const QStringList& names, testsupport::RecordingDialogService& boxes) {
+    QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+    Form5->ComboBox1->SetText(names.value(0));
+    Form5->ComboBox2->SetText(names.value(1));
+    const QString pdf = names.value(2);
+    boxes.OnExec = [pdf](QDialog& dialog) {
+        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
+        if (options == nullptr)
+            return int(QDialog::Rejected);
+        options->SetDestination(reports::TReportDest::rdFile);
+        options->SetFileName(pdf);
+        return int(QDialog::Accepted);
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList args = application.arguments().mid(1);
-    if (args.size() < 3 || (args[1] != u"register" && args[1] != u"select")) {
+    const QString mode = args.value(1);
+    if (args.size() < 3 || (mode != u"register" && mode != u"select" && mode != u"report")) {
         std::fprintf(stderr,
                      "usage: DeskDriver PLACE register CODE | select LAST FIRST COURSE...\n");
         return 2;
@@ -69,15 +89,22 @@ int main(int argc, char** argv) {
         [&] {
             if (registering)
                 FillRegistration(args[2]);
-            else
+            else if (mode == u"select")
                 FillSelection(args.mid(2));
+            else
+                FillReport(args.mid(2), boxes);
             const std::size_t before = boxes.Boxes().size();
             Say(QStringLiteral("ready"));
             char go[16];
             if (!std::fgets(go, sizeof go, stdin))
                 return;
-            vcl::TForm* window = registering ? static_cast<vcl::TForm*>(Form2) : Form4;
-            QTest::mouseClick(registering ? Form2->Button2 : Form4->Button2, Qt::LeftButton);
+            vcl::TForm* window = registering         ? static_cast<vcl::TForm*>(Form2)
+                                 : mode == u"select" ? static_cast<vcl::TForm*>(Form4)
+                                                     : static_cast<vcl::TForm*>(Form5);
+            vcl::TButton* confirm = registering         ? Form2->Button2
+                                    : mode == u"select" ? Form4->Button2
+                                                        : Form5->Button2;
+            QTest::mouseClick(confirm, Qt::LeftButton);
             for (std::size_t i = before; i < boxes.Boxes().size(); ++i) {
                 const auto& box = boxes.Boxes()[i];
                 QString text = box.text;

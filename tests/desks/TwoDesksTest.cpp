@@ -3,6 +3,7 @@
 // stored once, and a unit selection's confirm killed part way leaves all of its rows or none.
 
 #include "Desk.h"
+#include "reports/PdfProbe.h"
 #include "support/TempFolder.h"
 #include "support/TestStorage.h"
 
@@ -129,6 +130,41 @@ TEST_P(Desks, AUnitSelectionKilledPartWayLeavesAllItsRowsOrNone) {
     std::printf("%s: %d kills within a confirm of %lld us, %d left all six rows, %d none\n",
                 testsupport::StorageName(GetParam()).c_str(), Kills,
                 static_cast<long long>(confirmUs), whole, Kills - whole);
+}
+
+TEST_P(Desks, TwoReportsMadeAtOnceEachShowTheirOwnStudentOnly) {
+    FillStudents(20000);
+    storage_->Insert(QStringLiteral("stdata"),
+                     {{Value(501), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)},
+                      {Value(502), Value(u"Omid"), Value(u"Rahimi"), Value(1402), Value(6)}});
+    for (int c = 1; c <= 6; ++c)
+        storage_->Insert(QStringLiteral("bdata"),
+                         {{Value(c), Value(QStringLiteral("Course%1").arg(c)), Value(3)}});
+    for (int c = 1; c <= 6; ++c)
+        storage_->Insert(QStringLiteral("vahed"), {{Value(500 + 1 + c % 2), Value(c)}});
+    constexpr int Rounds = 4;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString first = folder_.File(QStringLiteral("first%1.pdf").arg(round));
+        const QString second = folder_.File(QStringLiteral("second%1.pdf").arg(round));
+        Desk karimi(Place(), {QStringLiteral("report"), QStringLiteral("Karimi"),
+                              QStringLiteral("Sara"), first});
+        Desk rahimi(Place(), {QStringLiteral("report"), QStringLiteral("Rahimi"),
+                              QStringLiteral("Omid"), second});
+        ASSERT_TRUE(karimi.WaitReady());
+        ASSERT_TRUE(rahimi.WaitReady());
+        karimi.Go();
+        rahimi.Go();
+        EXPECT_EQ(karimi.Finish(), QStringList{QStringLiteral("stored")});
+        EXPECT_EQ(rahimi.Finish(), QStringList{QStringLiteral("stored")});
+        const QString a = reportstest::PdfProbe::Text(first);
+        const QString b = reportstest::PdfProbe::Text(second);
+        EXPECT_TRUE(a.contains(u"Karimi") && !a.contains(u"Rahimi")) << a.toStdString();
+        EXPECT_TRUE(b.contains(u"Rahimi") && !b.contains(u"Karimi")) << b.toStdString();
+        // Each student's three courses, and none of the other's.
+        EXPECT_TRUE(a.contains(u"Course2") && !a.contains(u"Course1")) << a.toStdString();
+        EXPECT_TRUE(b.contains(u"Course1") && !b.contains(u"Course2")) << b.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, Desks, testing::Values(StorageKind::Files, StorageKind::Server),
