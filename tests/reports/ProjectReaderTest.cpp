@@ -84,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
               "\"width\" of <page> must be a number"},
         Fault{"OverTheLargest", Project("<detail height=\"5\"><box y=\"10000.5\"/></detail>"),
               "\"y\" of <box> must be a number from 0 to 10000, not \"10000.5\""},
+        Fault{"FileNameWithACount",
+              "<project><report name=\"R\" file-name=\"{fname} {count}\">"
+              "<data connection=\"C\"/></report></project>",
+              "the attribute \"file-name\" of <report> takes fields and {date} only"},
+        Fault{"TwoEmptyBands",
+              Project("<group name=\"g\" column=\"c\"><empty height=\"5\"/><empty height=\"5\"/>"
+                      "</group>"),
+              "a group holds one <header>, one <footer> and one <empty>"},
+        Fault{"ShrinkBelowOnePoint",
+              Project("<detail height=\"5\"><text shrink-to=\"0.5\"/></detail>"),
+              "\"shrink-to\" of <text> must be a number not below 1"},
         Fault{"BandWithoutHeight", Project("<summary/>"),
               "<summary> needs the attribute \"height\""},
         Fault{"BadChoice", Project("<page orientation=\"sideways\"/>"),
