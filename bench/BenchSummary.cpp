@@ -73,7 +73,8 @@ void BenchSummary::Print(const SummaryReporter& figures) {
     const Lookup f(figures);
     std::printf("\n==== Summary: medians of this run; every ratio from figures of this run ====\n");
 
-    std::printf("\n1. Scan of the student table, one text comparison per row\n");
+    std::printf("\n1. Scan of the student table, one text comparison per row (SQLite reads UTF-8 "
+                "as stored)\n");
     std::printf("    %-9s %-12s %-14s %-12s %-22s %s\n", "rows", "program", "sqlite3_step",
                 "vector", "sqlite3_step/program", "program/vector");
     for (const char* rows : Sizes) {
@@ -99,6 +100,15 @@ void BenchSummary::Print(const SummaryReporter& figures) {
            Verdict(f.Ms("FirstNameReload/100000"), 5.0, true));
     Target("1M students: at most 50 ms", Time(f.Ms("FirstNameReload/1000000")),
            Verdict(f.Ms("FirstNameReload/1000000"), 50.0, true));
+    std::printf(
+        "    Beside it, SQLite doing the filter (prepared SELECT fname ... WHERE lname = ?)\n");
+    std::printf("    %-9s %-12s %-12s %s\n", "rows", "program", "SQLite WHERE", "WHERE/program");
+    for (const char* rows : Sizes) {
+        const auto program = f.Ms(std::string("FirstNameReload/") + rows);
+        const auto where = f.Ms(std::string("SqliteWhere/") + rows);
+        std::printf("    %-9s %-12s %-12s %s\n", rows, Time(program).c_str(), Time(where).c_str(),
+                    Ratio(Divide(where, program)).c_str());
+    }
     std::printf("    Keystroke in the last-name box (completion, then the first-name reload)\n");
     std::printf("    %-9s %-22s %s\n", "rows", "completes to a name", "completes to nothing");
     for (const char* rows : Sizes) {
@@ -136,6 +146,11 @@ void BenchSummary::Print(const SummaryReporter& figures) {
                     Time(f.Ms(std::string("UnitSelectionCommand/") + rows)).c_str());
     Target("100k students and courses: at most 100 ms", Time(f.Ms("UnitSelectionCommand/100000")),
            Verdict(f.Ms("UnitSelectionCommand/100000"), 100.0, true));
+    std::printf(
+        "    The last-name list opened the first time after the command (popup shown, painted)\n");
+    for (const char* rows : Sizes)
+        std::printf("    %-9s %s\n", rows,
+                    Time(f.Ms(std::string("LastNameListOpen/") + rows)).c_str());
     std::printf("    The window layer's share, per row (100k rows):\n");
     const auto perRow = [](std::optional<double> ms, double scale) {
         return ms ? std::optional<double>(*ms * scale / 100'000) : std::nullopt;
