@@ -19,7 +19,7 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
 
-    // The control that this label names (the window library's FocusControl). A screen reader
+    // The control that this label names, the box beside it. A screen reader
     // announces the control by the caption, without the blanks and the colon around it, and
     // finds the label through the accessible label relation.
     void SetFocusControl(QWidget* control);
