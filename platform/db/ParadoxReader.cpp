@@ -1,6 +1,7 @@
 #include "db/ParadoxReader.h"
 
 #include "core/Exception.h"
+#include "db/ReadOnlyDescriptor.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -139,12 +140,22 @@ QString TypeWord(ParadoxField::Type type) {
 
 std::unique_ptr<QIODevice> OpenFile(const QString& path) {
     // Unbuffered: the reader asks for whole blocks, and a buffer would only copy them once more.
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw core::Exception(QStringLiteral("Cannot open the Paradox table %1: %2")
-                                  .arg(QDir::toNativeSeparators(path), file->errorString()),
-                              kErrorClass);
-    }
+    // A FIFO or device named like a table would block an ordinary open for good.
+    ReadOnlyDescriptor descriptor(path);
+    const auto refuse = [&](const QString& why) {
+        return core::Exception(QStringLiteral("Cannot open the Paradox table %1: %2")
+                                   .arg(QDir::toNativeSeparators(path), why),
+                               kErrorClass);
+    };
+    if (descriptor.Failed())
+        throw refuse(descriptor.ErrorText());
+    if (!descriptor.IsRegularFile())
+        throw refuse(QStringLiteral("it is not a regular file"));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor.Get(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle))
+        throw refuse(file->errorString());
+    descriptor.Release();
     return file;
 }
 

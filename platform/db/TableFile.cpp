@@ -3,6 +3,7 @@
 #include "db/EngineError.h"
 #include "db/Identifier.h"
 #include "db/ParadoxReader.h"
+#include "db/ReadOnlyDescriptor.h"
 #include "db/Snapshot.h"
 
 #include <QDir>
@@ -59,33 +60,18 @@ bool Writable(const QString& path) {
     return MarkedWritable(path) && MarkedWritable(QFileInfo(path).absolutePath());
 }
 
-// The first bytes of the file, read without waiting: a FIFO, socket or device in the table's place
-// would block an ordinary open or read for good, so the file is opened non-blocking and its kind
-// is checked on the open descriptor before anything is read. Anything but a regular file is not a
-// table file.
+// The first bytes of the file, read without waiting on what is no regular file: anything but a
+// regular file is not a table file.
 QByteArray ReadHeader(const QString& path) {
-    const auto notATable = [&] {
-        return EngineError::Make({QStringLiteral("The file is not a table file, or it is damaged."),
-                                  TableFileFromPath(path)});
-    };
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    const int fd = file.fd;
-    if (fd < 0) {
-        if (errno == ENXIO || errno == EISDIR) // a socket, or a folder on some systems
-            throw notATable();
-        throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
-                                     .arg(QString::fromLocal8Bit(std::strerror(errno))),
+    const ReadOnlyDescriptor file(path);
+    if (file.Failed())
+        throw EngineError::Make(
+            {QStringLiteral("The table file cannot be read: %1.").arg(file.ErrorText()),
+             TableFileFromPath(path)});
+    if (!file.IsRegularFile())
+        throw EngineError::Make({QStringLiteral("The file is not a table file, or it is damaged."),
                                  TableFileFromPath(path)});
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw notATable();
+    const int fd = file.Get();
     QByteArray header(128, '\0');
     qsizetype got = 0;
     while (got < header.size()) {

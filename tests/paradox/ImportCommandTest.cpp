@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -237,6 +238,17 @@ TEST(ImportCommand, ADamagedOrForeignTableFailsWithItsReasonAndLeavesNoFile) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(u"show.db: the file is cut short")) << r.err.toStdString();
     EXPECT_TRUE(QDir(folder.File(QStringLiteral("new"))).entryList(QDir::Files).isEmpty());
+
+    // A FIFO named like a table is refused at once: an ordinary open would wait for a writer.
+    const QString fifo = folder.File(QStringLiteral("stdata.db"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const TableTool::Result f =
+        TableTool::Run({QStringLiteral("import"), fifo, folder.File(QStringLiteral("out.db"))});
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_EQ(f.err, QStringLiteral(
+                         "tabletool: Cannot open the Paradox table %1: it is not a regular file\n")
+                         .arg(fifo));
+    EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("out.db"))));
 }
 
 TEST(ImportCommand, OldFolderNamesInCapitalsBecomeTheNamesTheProgramOpens) {
