@@ -26,4 +26,18 @@ ProgramWindows::ProgramWindows() {
 
 ProgramWindows::~ProgramWindows() = default;
 
+void ProgramWindows::NoBoxes(benchmark::State& state) const {
+    if (!Boxes().isEmpty())
+        state.SkipWithError(("a box was shown: " + Boxes().first()).toStdString().c_str());
+}
+
+void FillNewStudent(int code) {
+    Form2->Show();
+    Form2->Edit1->SetText(QString::number(code));
+    Form2->Edit2->SetText(QStringLiteral("سارا"));
+    Form2->Edit3->SetText(QStringLiteral("تازه وارد"));
+    Form2->Edit4->SetText(QStringLiteral("1403"));
+    Form2->Edit5->SetText(QStringLiteral("123456"));
+}
+
 } // namespace bench

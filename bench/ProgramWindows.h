@@ -3,6 +3,8 @@
 #include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 
+#include <benchmark/benchmark.h>
+
 namespace bench {
 
 // The program's five windows over the tables of the working folder, made in the program's order
@@ -17,10 +19,16 @@ public:
 
     // The texts of the boxes shown so far.
     QStringList Boxes() const { return boxes_.Texts(); }
+    // A box means the handler took another path than the one measured: the figure is void.
+    void NoBoxes(benchmark::State& state) const;
 
 private:
     testsupport::RecordingDialogService boxes_;
     vcl::TApplication application_;
 };
+
+// The student registration window shown and filled in for a new student under the given code,
+// ready for its confirm.
+void FillNewStudent(int code);
 
 } // namespace bench

@@ -50,11 +50,6 @@ private:
     std::unique_ptr<bench::ProgramWindows> windows_;
 };
 
-void NoBoxes(benchmark::State& state, const bench::ProgramWindows& windows) {
-    if (!windows.Boxes().isEmpty())
-        state.SkipWithError(("a box was shown: " + windows.Boxes().first()).toStdString().c_str());
-}
-
 // A student registration confirmed at a desk: the duplicate scan and the append in one write
 // (the change row's lock, the rows other desks added since, the scan of the snapshot, the INSERT
 // and its commit), the window's return.
@@ -63,16 +58,11 @@ void ServerRegistrationConfirm(benchmark::State& state) {
     static int code = 6'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        Form2->Show();
-        Form2->Edit1->SetText(QString::number(++code));
-        Form2->Edit2->SetText(QStringLiteral("سارا"));
-        Form2->Edit3->SetText(QStringLiteral("تازه وارد"));
-        Form2->Edit4->SetText(QStringLiteral("1403"));
-        Form2->Edit5->SetText(QStringLiteral("123456"));
+        bench::FillNewStudent(++code);
         state.ResumeTiming();
         Form2->Button2Click(Form2->Button2);
     }
-    NoBoxes(state, desk.Windows());
+    desk.Windows().NoBoxes(state);
 }
 
 // The first names of one last name, reloaded by the unit selection window's change handler: one
@@ -84,7 +74,7 @@ void ServerFirstNameReload(benchmark::State& state) {
     for (auto _ : state)
         Form4->ComboBox1Change(Form4->ComboBox1);
     state.counters["first_names"] = Form4->ComboBox2->ItemCount();
-    NoBoxes(state, desk.Windows());
+    desk.Windows().NoBoxes(state);
 }
 
 // Another desk's new row, seen at the next scan of the student table (a duplicate scan's walk

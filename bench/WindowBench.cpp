@@ -21,12 +21,6 @@ int Rows(const benchmark::State& state) {
     return static_cast<int>(state.range(0));
 }
 
-// A box means the handler took another path than the one measured.
-void NoBoxes(benchmark::State& state, const bench::ProgramWindows& windows) {
-    if (!windows.Boxes().isEmpty())
-        state.SkipWithError(("a box was shown: " + windows.Boxes().first()).toStdString().c_str());
-}
-
 // 2. The first names of one last name, loaded by the unit selection window's change handler.
 void FirstNameReload(benchmark::State& state) {
     BenchTables::Shared(Rows(state));
@@ -36,7 +30,7 @@ void FirstNameReload(benchmark::State& state) {
     for (auto _ : state)
         Form4->ComboBox1Change(Form4->ComboBox1);
     state.counters["first_names"] = Form4->ComboBox2->ItemCount();
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // A keystroke in the last-name box, its list loaded by the main window's command: the box's own
@@ -61,7 +55,7 @@ void Keystroke(benchmark::State& state) {
         state.SkipWithError("the keystroke did not give the text expected");
     state.counters["first_names"] = Form4->ComboBox2->ItemCount();
     state.SetLabel(completes ? "completes to a name" : "completes to nothing");
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // 3. A student registration confirmed: completeness, the duplicate scan, the append with its
@@ -72,16 +66,11 @@ void RegistrationConfirm(benchmark::State& state) {
     static int code = 5'000'000; // a fresh code for every confirm of the whole run
     for (auto _ : state) {
         state.PauseTiming();
-        Form2->Show();
-        Form2->Edit1->SetText(QString::number(++code));
-        Form2->Edit2->SetText(QStringLiteral("سارا"));
-        Form2->Edit3->SetText(QStringLiteral("تازه وارد"));
-        Form2->Edit4->SetText(QStringLiteral("1403"));
-        Form2->Edit5->SetText(QStringLiteral("123456"));
+        bench::FillNewStudent(++code);
         state.ResumeTiming();
         Form2->Button2Click(Form2->Button2);
     }
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // 4. A unit selection of twelve courses confirmed: the student resolved by name, twelve selection
@@ -100,7 +89,7 @@ void SelectionConfirm(benchmark::State& state) {
         state.ResumeTiming();
         Form4->Button2Click(Form4->Button2);
     }
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // 4. The report rows of a student with twelve selection rows: the report table emptied, the
@@ -122,7 +111,7 @@ void ReportPreparation(benchmark::State& state) {
     Form5->Table4->Open();
     state.counters["report_rows"] = static_cast<double>(Form5->Table4->RowCount());
     Form5->Table4->Close();
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // 6. The main window's unit selection command: the window shown, its last-name list and its
@@ -133,7 +122,7 @@ void UnitSelectionCommand(benchmark::State& state) {
     for (auto _ : state)
         Form1->Button3Click(Form1->Button3);
     state.counters["list_entries"] = Form4->ComboBox1->ItemCount() + Form4->ComboBox3->ItemCount();
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // The last-name list opened the first time after the unit selection command (the popup shown and
@@ -154,7 +143,7 @@ void LastNameListOpen(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    NoBoxes(state, windows);
+    windows.NoBoxes(state);
 }
 
 // The window layer's own share of the figures above, per row: an entry added to a combo box's

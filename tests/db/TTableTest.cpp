@@ -4,6 +4,7 @@
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "db/WriteTransaction.h"
+#include "support/StorageTest.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 #include "support/TestStorage.h"
@@ -18,16 +19,8 @@ using testsupport::StorageKind;
 using testsupport::TableFixture;
 
 // The component's behaviour, the same on the table files and on the server.
-class TTableTest : public testing::TestWithParam<StorageKind> {
+class TTableTest : public testsupport::StorageTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == StorageKind::Server && !testsupport::TestServer::Available())
-            GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
-        storage_ = std::make_unique<testsupport::TestStorage>(GetParam());
-        storage_->CreateDefaultTables();
-    }
-    void TearDown() override { storage_.reset(); }
-
     QList<QList<Value>> Stored(const QString& sql) const {
         return storage_->Query(QStringLiteral("stdata"), sql);
     }
@@ -47,9 +40,6 @@ protected:
         data::Scan(t, [&] { names << data::VarToStr(t.FieldValue(u"lname")); });
         return names;
     }
-
-    testsupport::TempFolder folder_;
-    std::unique_ptr<testsupport::TestStorage> storage_;
 };
 
 TEST_P(TTableTest, ScanOfAnEmptyTableActsOnNoRow) {

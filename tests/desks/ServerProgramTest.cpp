@@ -9,6 +9,7 @@
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
+#include "support/OperatorSteps.h"
 #include "support/ProgramScenario.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
@@ -26,34 +27,10 @@ using db::Value;
 using Rows = QList<QList<Value>>;
 using testsupport::TestDatabase;
 
-void Press(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton);
-}
-
-// Persian goes in as key events that carry the character.
-void Type(QWidget* control, const QString& text) {
-    control->setFocus();
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-void RegisterStudent(const QString& code, const QString& first, const QString& last) {
-    Press(Form1->Button1);
-    Type(Form2->Edit1, code);
-    Type(Form2->Edit2, first);
-    Type(Form2->Edit3, last);
-    Type(Form2->Edit4, QStringLiteral("1402"));
-    Type(Form2->Edit5, QStringLiteral("55"));
-    Press(Form2->Button2);
-}
-
-void RegisterCourse(const QString& code, const QString& name, const QString& units) {
-    Press(Form1->Button2);
-    Type(Form3->Edit1, code);
-    Type(Form3->Edit2, name);
-    Type(Form3->Edit3, units);
-    Press(Form3->Button2);
-}
+using testsupport::Press;
+using testsupport::RegisterCourse;
+using testsupport::RegisterStudent;
+using testsupport::Type;
 
 void ChooseCourses(const QString& last, const QString& first, const QStringList& courses) {
     Press(Form1->Button3);

@@ -4,6 +4,7 @@
 
 #include "Desk.h"
 #include "reports/PdfProbe.h"
+#include "support/StorageTest.h"
 #include "support/TempFolder.h"
 #include "support/TestStorage.h"
 
@@ -22,16 +23,8 @@ using testsupport::StorageKind;
 
 const QString CodeTaken = QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است");
 
-class Desks : public testing::TestWithParam<StorageKind> {
+class Desks : public testsupport::StorageTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == StorageKind::Server && !testsupport::TestServer::Available())
-            GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
-        storage_ = std::make_unique<testsupport::TestStorage>(GetParam());
-        storage_->CreateDefaultTables();
-    }
-    void TearDown() override { storage_.reset(); }
-
     QString Place() const {
         return GetParam() == StorageKind::Files ? folder_.Path() : storage_->ProgramUrl();
     }
@@ -53,9 +46,6 @@ protected:
             table, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
         return rows.value(0).value(0).Integer();
     }
-
-    testsupport::TempFolder folder_;
-    std::unique_ptr<testsupport::TestStorage> storage_;
 };
 
 TEST_P(Desks, TheSameNewCodeConfirmedAtTwoDesksAtOnceIsStoredOnceAndTheOtherDeskIsTold) {

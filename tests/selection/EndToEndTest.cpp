@@ -3,6 +3,7 @@
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
 #include "selection/Unit4.h"
+#include "support/OperatorSteps.h"
 #include "support/TableFixture.h"
 #include "support/TableTool.h"
 #include "support/TempFolder.h"
@@ -16,15 +17,10 @@
 
 namespace {
 
-// Persian cannot go through QTest::keyClicks (Latin-1); a key event carrying the character can.
-void Type(QWidget* control, const QString& text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-void Press(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton);
-}
+using testsupport::Press;
+using testsupport::RegisterCourse;
+using testsupport::RegisterStudent;
+using testsupport::Type;
 
 // Picks an entry of a combo box from its drop-down list with the mouse.
 void Pick(QComboBox* box, const QString& entry) {
@@ -55,24 +51,6 @@ private:
 };
 
 using testsupport::TableTool;
-
-void RegisterStudent(const QString& code, const QString& first, const QString& last) {
-    Press(Form1->Button1);
-    Type(Form2->Edit1, code);
-    Type(Form2->Edit2, first);
-    Type(Form2->Edit3, last);
-    Type(Form2->Edit4, QStringLiteral("1402"));
-    Type(Form2->Edit5, QStringLiteral("55"));
-    Press(Form2->Button2);
-}
-
-void RegisterCourse(const QString& code, const QString& name, const QString& units) {
-    Press(Form1->Button2);
-    Type(Form3->Edit1, code);
-    Type(Form3->Edit2, name);
-    Type(Form3->Edit3, units);
-    Press(Form3->Button2);
-}
 
 // The office's day: two students and three courses registered, one student's courses chosen up
 // to the ceiling of 20 units and confirmed, all through the program's own windows and boxes.
