@@ -21,6 +21,14 @@ void TTable::Open() {
         return;
     AcquireFile();
     state_ = TDataSetState::dsBrowse;
+    if (file_->RowsPending()) {
+        file_->CheckReachable();
+        rows_.reset();
+        rowCount_ = current_ = 0;
+        eof_ = true;
+        rowsPending_ = true;
+        return;
+    }
     First();
 }
 
@@ -43,6 +51,7 @@ void TTable::FollowFile() {
 
 void TTable::Close() {
     DropPendingRow();
+    rowsPending_ = false;
     rows_.reset();
     file_.reset();
     rowCount_ = current_ = 0;
@@ -65,10 +74,18 @@ void TTable::First() {
     // A row left pending by a failed append is dropped, never stored by moving on.
     DropPendingRow();
     FollowFile();
-    rows_ = file_->Rows();
-    rowCount_ = rows_->Rows();
-    current_ = 0;
-    eof_ = rowCount_ == 0;
+    TakeRows();
+}
+
+void TTable::TakeRows() const {
+    auto& self = const_cast<TTable&>(*this);
+    // Taken once, whether or not the read succeeds: a failed read leaves an empty table, as a
+    // failed open did, and the next first row reads again.
+    self.rowsPending_ = false;
+    self.rows_ = file_->Rows();
+    self.rowCount_ = rows_->Rows();
+    self.current_ = 0;
+    self.eof_ = rowCount_ == 0;
 }
 
 int TTable::FieldIndexSlow(QStringView fieldName) const {
@@ -107,6 +124,8 @@ const QList<FieldDef>& TTable::Fields() const {
 }
 
 qsizetype TTable::RowCount() const {
+    if (rowsPending_)
+        TakeRows();
     return rowCount_;
 }
 

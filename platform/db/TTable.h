@@ -41,7 +41,9 @@ public:
 
     // Opens the file named by TableName in the current working directory; nothing happens if the
     // component is open already. A missing, locked, damaged or foreign file raises the engine's
-    // error. Opening never creates a file.
+    // error. Opening never creates a file. It does not wait for rows still being read in the
+    // background: the component stands at the first row, and its first read of the rows waits for
+    // them (raising damage that only a full read finds).
     void Open();
     void Close();
 
@@ -49,17 +51,25 @@ public:
     void Next() {
         RequireActive();
         DropPendingRow();
+        if (rowsPending_) [[unlikely]]
+            TakeRows();
         if (current_ + 1 < rowCount_)
             ++current_;
         else
             eof_ = true;
     }
-    bool Eof() const { return eof_; }
+    bool Eof() const {
+        if (rowsPending_) [[unlikely]]
+            TakeRows();
+        return eof_;
+    }
     // Moves by a number of rows among those the scan noted; past the last row it stands at the
     // end of the table, before the first at the first row.
     void MoveBy(qsizetype distance) {
         RequireActive();
         DropPendingRow();
+        if (rowsPending_) [[unlikely]]
+            TakeRows();
         const qsizetype target = current_ + distance;
         eof_ = rowCount_ == 0 || target >= rowCount_;
         current_ = rowCount_ == 0 ? 0 : std::clamp<qsizetype>(target, 0, rowCount_ - 1);
@@ -71,6 +81,8 @@ public:
         const int index = FieldIndex(fieldName);
         if (state_ == TDataSetState::dsInsert)
             return pending_[index];
+        if (rowsPending_) [[unlikely]]
+            TakeRows();
         if (rowCount_ == 0)
             return {};
         return rows_->At(current_, index);
@@ -83,7 +95,11 @@ public:
     }
     // The rows the scan reads (noted by First()) and the row it stands at: a reader may keep what
     // it read by position instead of copying it, since rows of a snapshot never change.
-    const std::shared_ptr<const Snapshot>& ScanRows() const { return rows_; }
+    const std::shared_ptr<const Snapshot>& ScanRows() const {
+        if (rowsPending_) [[unlikely]]
+            TakeRows();
+        return rows_;
+    }
     qsizetype RecNo() const { return current_; }
 
     void Append();
@@ -111,6 +127,10 @@ private:
 
     void AcquireFile();
     void FollowFile();
+    // The rows of the file, the component at their first row. Const because an open that found the
+    // rows still being read left the component standing at its first row already: only the rows
+    // come now.
+    void TakeRows() const;
     void RequireActive() const {
         if (state_ == TDataSetState::dsInactive)
             ThrowClosed();
@@ -150,7 +170,8 @@ private:
     TDataSetState state_ = TDataSetState::dsInactive;
     std::shared_ptr<TableStorage> file_;
     std::shared_ptr<const Snapshot> rows_;
-    qsizetype rowCount_ = 0; // rows of the snapshot when the scan went to its first row
+    qsizetype rowCount_ = 0;   // rows of the snapshot when the scan went to its first row
+    bool rowsPending_ = false; // opened while the rows were being read; taken at the first read
     qsizetype current_ = 0;
     bool eof_ = true;
     QList<Value> pending_;

@@ -5,6 +5,7 @@
 #include "db/ParadoxReader.h"
 #include "db/ReadOnlyDescriptor.h"
 #include "db/Snapshot.h"
+#include "db/SnapshotRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace db {
@@ -115,8 +117,12 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     const QString key = info.canonicalFilePath();
     // Kept only while the file on disk is the one we read: replaced, rewritten by other means or
     // with other permissions, it is opened afresh (commits of other programs show in data_version).
-    if (auto open = OpenFiles().value(key); open && open->Current())
+    auto open = OpenFiles().value(key);
+    if (open && open->Current())
         return open;
+    // Its rows are no longer wanted; its read must not run beside the new open of the same file.
+    if (open)
+        open->StopRead();
     OpenFiles().remove(key);
     std::shared_ptr<TableFile> file(new TableFile(path, fileName));
     OpenFiles().insert(key, file);
@@ -128,11 +134,12 @@ TableFile::TableFile(QString path, QString fileName)
     tableName_ = QFileInfo(fileName_).completeBaseName();
     OpenConnection();
     ReadSchema();
-    Reload();
+    StartRead();
 }
 
 TableFile::~TableFile() {
     RollbackWrite();
+    StopRead();
     // Statements go before the connection they belong to.
     select_ = {};
     insert_ = {};
@@ -167,9 +174,9 @@ void TableFile::OpenConnection() {
     signature_ = FileSignature::Of(path_);
 
     sqlite3* raw = nullptr;
-    const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &raw, flags, nullptr);
+    openFlags_ = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                 SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &raw, openFlags_, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK)
         throw Failure(rc);
@@ -218,9 +225,9 @@ void TableFile::ReadSchema() {
         parameters << QStringLiteral("?");
     }
     const QString order = keyed_ ? key.join(u", ") : QStringLiteral("rowid");
-    select_ = SqliteStatement(
-        db_.get(),
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u", "), table, order));
+    selectSql_ =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u", "), table, order);
+    select_ = SqliteStatement(db_.get(), selectSql_);
     if (!readOnly_) {
         insert_ = SqliteStatement(db_.get(),
                                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -245,40 +252,60 @@ std::int64_t TableFile::DataVersion() {
     return version;
 }
 
+void TableFile::StartRead() {
+    readVersion_ = DataVersion();
+    SnapshotRead::Source source;
+    source.path = path_;
+    source.select = selectSql_;
+    source.columns = static_cast<int>(fields_.size());
+    // The same way in as this connection's, so that the read meets the file as a scan would.
+    source.openFlags = openFlags_;
+    source.busyTimeoutMs = BusyTimeoutMs;
+    source.device = signature_.device;
+    source.inode = signature_.inode;
+    try {
+        read_ = std::make_unique<SnapshotRead>(std::move(source));
+    } catch (const std::system_error&) {
+        // No thread to be had: the first scan reads the rows itself.
+    }
+}
+
+void TableFile::TakeRead() {
+    const std::unique_ptr<SnapshotRead> read = std::move(read_);
+    std::shared_ptr<Snapshot> rows;
+    try {
+        rows = read->Take();
+    } catch (...) {
+        readFailure_ = std::current_exception();
+        throw;
+    }
+    // Nothing read (the path names another file now): the next read goes through this connection.
+    if (rows) {
+        snapshot_ = std::move(rows);
+        snapshotVersion_ = readVersion_;
+    }
+}
+
+void TableFile::RequireReadable() {
+    if (read_) {
+        try {
+            TakeRead();
+        } catch (const core::Exception&) {
+            // Kept, and raised below.
+        }
+    }
+    if (readFailure_)
+        std::rethrow_exception(readFailure_);
+}
+
+void TableFile::StopRead() noexcept {
+    read_.reset();
+}
+
 void TableFile::Reload() {
     const std::int64_t version = DataVersion();
-    const int columns = static_cast<int>(fields_.size());
-    auto fresh = std::make_shared<Snapshot>(columns);
-    sqlite3_stmt* select = select_.Handle();
-    int rc;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            SnapshotColumn& column = fresh->Column(c);
-            switch (sqlite3_column_type(select, c)) {
-            case SQLITE_INTEGER:
-                column.AddInteger(sqlite3_column_int64(select, c));
-                break;
-            case SQLITE_FLOAT:
-                column.AddReal(sqlite3_column_double(select, c));
-                break;
-            case SQLITE_NULL:
-                column.AddNull();
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, c));
-                column.AddTextUtf8(QByteArrayView(text, sqlite3_column_bytes(select, c)));
-                break;
-            }
-            default: {
-                // A blob reads as text: the table layer knows no other kind of value.
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, c));
-                column.AddTextUtf8(QByteArrayView(bytes, sqlite3_column_bytes(select, c)));
-                break;
-            }
-            }
-        }
-        fresh->EndRow();
-    }
+    auto fresh = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));
+    const int rc = SnapshotRead::ReadRows(select_.Handle(), *fresh, nullptr);
     select_.Reset();
     // A read that failed part way is never published: the scan fails as the engine says.
     if (rc != SQLITE_DONE)
@@ -286,9 +313,16 @@ void TableFile::Reload() {
     fresh->EndLoad();
     snapshot_ = std::move(fresh);
     snapshotVersion_ = version;
+    readFailure_ = nullptr;
+}
+
+void TableFile::CheckReachable() {
+    DataVersion();
 }
 
 std::shared_ptr<Snapshot> TableFile::Rows() {
+    if (read_)
+        TakeRead();
     if (!snapshot_ || DataVersion() != snapshotVersion_)
         Reload();
     return snapshot_;
@@ -321,6 +355,7 @@ void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading
 void TableFile::BeginWrite() {
     if (writing_)
         return;
+    RequireReadable();
     if (!readOnly_) {
         const int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -360,6 +395,7 @@ void TableFile::RollbackWrite() noexcept {
 }
 
 void TableFile::Insert(const QList<Value>& row) {
+    RequireReadable();
     // One INSERT in one transaction: a row is stored whole or not at all.
     for (int i = 0; i < row.size(); ++i)
         insert_.Bind(i + 1, row[i]);
@@ -385,6 +421,7 @@ void TableFile::Insert(const QList<Value>& row) {
 }
 
 void TableFile::DeleteAll() {
+    RequireReadable();
     Commit(deleteAll_, QStringLiteral("The rows could not be deleted."));
     // As for an insert, data_version does not tell of our own commit. Components still reading the
     // old snapshot keep it until their next first row.

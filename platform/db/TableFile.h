@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <exception>
 #include <memory>
 
 struct sqlite3;
@@ -15,10 +16,16 @@ struct sqlite3;
 namespace db {
 
 class Snapshot;
+class SnapshotRead;
 
 // One open table file, shared by every component that names it: its connection, its schema, its
 // prepared statements and the snapshot of its rows. The embedded storage: an SQLite 3 file in the
 // working directory.
+//
+// Opening it decides whether the table can be opened at all (the file is there, a regular file,
+// readable, not locked, an SQLite database whose schema names the table); its rows are then read
+// on a thread of their own (SnapshotRead), and the first scan or write waits for them. Damage that
+// only a full read finds is raised there, by the first scan, and every write is refused meanwhile.
 class TableFile final : public TableStorage {
 public:
     // The shared state of the table file at this path, opened when no component holds it yet.
@@ -34,7 +41,12 @@ public:
     // A file in the middle of a write stays the one written, whatever happens on disk meanwhile.
     bool Current() const override { return writing_ || OnDisk(); }
 
+    // True from the open until the rows read in the background are taken.
+    bool RowsPending() const override { return read_ != nullptr; }
+    // Asks the file's version, as a scan does first: a lock held past the busy timeout raises.
+    void CheckReachable() override;
     // The rows as now committed in the file, reread only when another connection has committed.
+    // The first call waits for the background read and raises its failure.
     std::shared_ptr<Snapshot> Rows() override;
     // Stores one row in one transaction (or in the write begun); the snapshot follows.
     void Insert(const QList<Value>& row) override;
@@ -60,6 +72,14 @@ private:
     TableFile(QString path, QString fileName);
     void OpenConnection();
     void ReadSchema();
+    void StartRead();
+    // Waits for the background read and takes its rows; raises its failure, which is kept.
+    void TakeRead();
+    // Before a write: the background read taken, and the write refused while the rows could not
+    // be read, so that a damaged file is never written over.
+    void RequireReadable();
+    // Ends the background read unread, when another open of the file takes the place of this one.
+    void StopRead() noexcept;
     void Reload();
     std::int64_t DataVersion();
     core::Exception Failure(int code) const;
@@ -82,6 +102,11 @@ private:
     SqliteStatement dataVersion_;
     std::shared_ptr<Snapshot> snapshot_;
     std::int64_t snapshotVersion_ = -1;
+    QString selectSql_;
+    int openFlags_ = 0;
+    std::unique_ptr<SnapshotRead> read_;
+    std::int64_t readVersion_ = -1;  // data_version when the background read began
+    std::exception_ptr readFailure_; // of the background read, until a read succeeds
     bool writing_ = false;
     bool inTransaction_ = false; // a write begun on a file that can be written
 };

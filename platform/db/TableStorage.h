@@ -35,6 +35,12 @@ public:
     // The rows as now committed, with those of another program or desk; read again only as far as
     // they changed.
     virtual std::shared_ptr<Snapshot> Rows() = 0;
+    // True while the rows are still being read after the table was opened: Rows() then waits for
+    // them, and raises what only the read found wrong.
+    virtual bool RowsPending() const { return false; }
+    // What an open finds wrong without reading the rows, while they are pending: a table that can
+    // no longer be reached (a file locked past the busy timeout, say) raises the engine's error.
+    virtual void CheckReachable() {}
     // Stores one row whole or not at all; the rows follow.
     virtual void Insert(const QList<Value>& row) = 0;
     // Deletes every row at once; the rows become empty.

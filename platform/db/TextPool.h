@@ -17,7 +17,8 @@ class TextPoolRef;
 // into blocks of their own, so that an append neither moves a text nor doubles the memory.
 //
 // The pool counts its holders (TextPoolRef) without atomic operations: the engine is used from one
-// thread only, and a count per field value read must cost next to nothing.
+// thread only, and a count per field value read must cost next to nothing. A snapshot read in the
+// background is made on a thread of its own and handed over whole, once that thread has ended.
 class TextPool {
 public:
     TextPool() = default;

@@ -172,13 +172,14 @@ TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
     ExpectSameAsWalk("as made");
 
     // Another program adds rows between two readings: the engine reads the file afresh.
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("sqlite3"), {QStringLiteral("stdata.db"),
-                                                      QStringLiteral("INSERT INTO stdata VALUES "
-                                                                     "(13,'Sara','Late',1402,23),"
-                                                                     "(14,'علي','رضايي',1403,24),"
-                                                                     "(15,NULL,'Late',1404,25)")}),
-        0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"),
+                                {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"),
+                                 QStringLiteral("stdata.db"),
+                                 QStringLiteral("INSERT INTO stdata VALUES "
+                                                "(13,'Sara','Late',1402,23),"
+                                                "(14,'علي','رضايي',1403,24),"
+                                                "(15,NULL,'Late',1404,25)")}),
+              0);
     ExpectSameAsWalk("after another program's rows");
 
     // A row of our own: the snapshot grows in place.

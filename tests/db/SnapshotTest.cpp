@@ -6,13 +6,19 @@
 #include "data/Variants.h"
 #include "db/SnapshotColumn.h"
 #include "db/TTable.h"
+#include "db/TableFile.h"
+#include "db/WriteTransaction.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,10 +44,12 @@ QStringList LastNames(db::TTable& table) {
     return names;
 }
 
-// SQL run by another program on a table file; committed once this returns.
+// SQL run by another program on a table file; committed once this returns. Like the program, it
+// waits a while for a lock that a reader holds.
 void InAnotherProcess(const QString& file, const QString& sql) {
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), file, sql});
     ASSERT_TRUE(sqlite.waitForFinished(10000));
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 }
@@ -63,6 +71,29 @@ void WriteAsChanged(const QString& file, QByteArray bytes, int counterStep) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Moves the file's time of change on, as another program's write would: the next open of a
+// component reads the file afresh, its rows in the background.
+void Touch(const QString& file, long seconds) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + seconds, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+// Whether the file's rows, read in the background since it was opened, are still to be taken.
+bool RowsPending(const QString& file) {
+    return db::TableFile::Acquire(file)->RowsPending();
+}
+
+// Student rows made by SQLite itself: code n, last name "L n".
+void FillStudents(int rows) {
+    TableFixture::Exec(QStringLiteral("stdata.db"),
+                       QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                      "FROM s WHERE n < %1) INSERT INTO stdata (code, lname) "
+                                      "SELECT n, 'L ' || n FROM s")
+                           .arg(rows));
 }
 
 class SnapshotTest : public testing::Test {
@@ -212,13 +243,14 @@ TEST_F(SnapshotTest, ADamagedFileIsNeverHalfRead) {
     WriteAsChanged(QStringLiteral("stdata.db"), damaged, 1);
 
     // The component that holds the old rows, and one that opens the file afresh: both fail, every
-    // time, rather than show the rows read before the damage or the rows of before.
+    // time, rather than show the rows read before the damage or the rows of before. The damage
+    // lies among the rows, so an open that reads the file afresh meets it at its first scan.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QString error = ErrorOf([&] { LastNames(reader); });
         EXPECT_TRUE(error.startsWith(u"The table file is damaged.")) << error.toStdString();
         db::TTable fresh(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
-        const QString openError = ErrorOf([&] { fresh.Open(); });
-        EXPECT_TRUE(openError.startsWith(u"The table file is damaged.")) << openError.toStdString();
+        const QString scanError = ErrorOf([&] { LastNames(fresh); });
+        EXPECT_TRUE(scanError.startsWith(u"The table file is damaged.")) << scanError.toStdString();
     }
 
     // Mended by another program: every row is back, for both.
@@ -226,6 +258,154 @@ TEST_F(SnapshotTest, ADamagedFileIsNeverHalfRead) {
     EXPECT_EQ(LastNames(reader).size(), 3000);
     db::TTable fresh(QStringLiteral("Table3"), QStringLiteral("stdata.db"));
     EXPECT_EQ(LastNames(fresh).size(), 3000);
+}
+
+TEST_F(SnapshotTest, AComponentOpenedWhileTheRowsAreReadTakesThemAtItsFirstReadOfAnyKind) {
+    FillStudents(3);
+    const auto lastName = [](const db::TTable& t) {
+        return data::VarToStr(t.FieldValue(u"lname"));
+    };
+    const struct {
+        const char* name;
+        std::function<QString(db::TTable&)> read;
+        QString expected;
+    } cases[] = {
+        {"end of table", [](db::TTable& t) { return QString::number(t.Eof()); }, "0"},
+        {"field", [&](db::TTable& t) { return lastName(t); }, "L 1"},
+        {"next row",
+         [&](db::TTable& t) {
+             t.Next();
+             return lastName(t);
+         },
+         "L 2"},
+        {"moved by",
+         [&](db::TTable& t) {
+             t.MoveBy(2);
+             return lastName(t);
+         },
+         "L 3"},
+        {"row count", [](db::TTable& t) { return QString::number(t.RowCount()); }, "3"},
+        {"rows of the scan", [](db::TTable& t) { return QString::number(t.ScanRows()->Rows()); },
+         "3"},
+        {"first row",
+         [&](db::TTable& t) {
+             t.First();
+             return lastName(t);
+         },
+         "L 1"},
+    };
+    long step = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Touch(QStringLiteral("stdata.db"), ++step);
+        db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+        t.Open();
+        EXPECT_TRUE(RowsPending(QStringLiteral("stdata.db"))) << "the open waited for the rows";
+        EXPECT_EQ(c.read(t), c.expected);
+        EXPECT_FALSE(RowsPending(QStringLiteral("stdata.db")));
+    }
+    // An empty table is at its end at once.
+    db::TTable empty(QStringLiteral("Table4"), QStringLiteral("show.db"));
+    empty.Open();
+    EXPECT_TRUE(RowsPending(QStringLiteral("show.db")));
+    EXPECT_TRUE(empty.Eof());
+}
+
+TEST_F(SnapshotTest, DamageAmongTheRowsIsRaisedByTheFirstScanAndNoWriteGoesOverIt) {
+    FillStudents(3000);
+    const QByteArray good = Contents(QStringLiteral("stdata.db"));
+    QByteArray damaged = good;
+    const int pageSize =
+        (static_cast<unsigned char>(good[16]) << 8) | static_cast<unsigned char>(good[17]);
+    damaged.replace(damaged.size() / pageSize / 2 * pageSize, pageSize, QByteArray(pageSize, '\0'));
+    WriteAsChanged(QStringLiteral("stdata.db"), damaged, 1);
+    const QByteArray faulty = Contents(QStringLiteral("stdata.db"));
+    const auto expectDamaged = [](const QString& error) {
+        EXPECT_TRUE(error.startsWith(u"The table file is damaged.\n")) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QDir::current().absoluteFilePath(QStringLiteral("stdata.db"))))
+            << error.toStdString();
+    };
+
+    // The open reads the header and the schema only; the first scan and every one after it fail.
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    EXPECT_EQ(ErrorOf([&] { t.Open(); }), QString());
+    const QString scanError = ErrorOf([&] { LastNames(t); });
+    expectDamaged(scanError);
+    EXPECT_EQ(ErrorOf([&] { LastNames(t); }), scanError);
+
+    // Every write is refused with the same message, before and after the scan found the damage.
+    const QString appendError = ErrorOf([&] {
+        t.Open();
+        t.Append();
+        t.SetFieldValue(u"code", Value(9999));
+        t.Post();
+    });
+    expectDamaged(appendError);
+    t.Close();
+    WriteAsChanged(QStringLiteral("stdata.db"), damaged, 1);
+    db::TTable emptier(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+    expectDamaged(ErrorOf([&] { emptier.EmptyTable(); }));
+    EXPECT_EQ(Contents(QStringLiteral("stdata.db")).mid(100), faulty.mid(100))
+        << "the damaged file is written over";
+
+    // Mended by another program: every row is back, and the append stores.
+    WriteAsChanged(QStringLiteral("stdata.db"), good, 3);
+    EXPECT_EQ(LastNames(t).size(), 3000);
+    AddStudent(t, 9999, QStringLiteral("after"));
+    EXPECT_EQ(LastNames(t).size(), 3001);
+}
+
+TEST_F(SnapshotTest, ScansAndWritesRacingTheBackgroundReadSeeTheRowsAsStored) {
+    // Enough rows that the read in the background is still going when the scan or write comes.
+    FillStudents(20'000);
+    const QStringList fields{QStringLiteral("code"), QStringLiteral("lname")};
+    const auto stored = [] {
+        return TableFixture::Query(QStringLiteral("stdata.db"),
+                                   QStringLiteral("SELECT code, lname FROM stdata ORDER BY rowid"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(db::TTable& first, db::TTable& second)> race;
+    } cases[] = {
+        {"a scan at once", [](db::TTable&, db::TTable&) {}},
+        {"two components, the later one scans first",
+         [&](db::TTable&, db::TTable& second) { EXPECT_EQ(ScanAll(second, fields), stored()); }},
+        {"an append before any scan",
+         [](db::TTable& first, db::TTable&) {
+             first.Append();
+             first.SetFieldValue(u"code", Value(-1));
+             first.SetFieldValue(u"lname", QStringLiteral("own"));
+             first.Post();
+         }},
+        {"another program's commit during the read",
+         [](db::TTable&, db::TTable&) {
+             InAnotherProcess(QStringLiteral("stdata.db"),
+                              QStringLiteral("INSERT INTO stdata (code, lname) VALUES (-2, 'x')"));
+         }},
+        {"a write of several steps",
+         [](db::TTable& first, db::TTable&) {
+             db::WriteTransaction write(first);
+             first.Append();
+             first.SetFieldValue(u"code", Value(-3));
+             first.Post();
+             write.Commit();
+         }},
+    };
+    long step = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Touch(QStringLiteral("stdata.db"), ++step);
+            db::TTable first(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+            db::TTable second(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+            first.Open();
+            second.Open();
+            c.race(first, second);
+            const Rows now = stored();
+            EXPECT_EQ(ScanAll(first, fields), now);
+            EXPECT_EQ(ScanAll(second, fields), now);
+        }
+    }
 }
 
 TEST_F(SnapshotTest, AFieldIsFoundByTheSpellingOfItsNameWhereverTheNameLies) {

@@ -1,5 +1,7 @@
 #include "Helpers.h"
 #include "data/DefaultSchema.h"
+#include "db/Snapshot.h"
+#include "db/SnapshotRead.h"
 #include "db/TTable.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -8,8 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -191,6 +193,59 @@ TEST_F(TableFileFault, WhatIsNotARegularFileIsRefusedAsDamagedAtOnceAtOpenAndBef
     }
 }
 
+TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNothingAtOnce) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    const auto readOf = [](const QString& file) {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
+        db::SnapshotRead::Source source;
+        source.path = QDir::current().absoluteFilePath(file);
+        source.select = QStringLiteral("SELECT code FROM stdata ORDER BY rowid");
+        source.columns = 1;
+        source.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+        source.busyTimeoutMs = 2000;
+        source.device = st.st_dev;
+        source.inode = st.st_ino;
+        return source;
+    };
+    // The file itself is read.
+    {
+        db::SnapshotRead read(readOf(QStringLiteral("stdata.db")));
+        const auto rows = read.Take();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->Rows(), 1);
+    }
+    // A FIFO at the path, even the very one noted as opened, would block SQLite's open (of a file
+    // that can only be read) or its first read for good.
+    for (const int access : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE}) {
+        SCOPED_TRACE(access == SQLITE_OPEN_READONLY ? "read only" : "read and write");
+        const NotAFile fifo(NotAFile::Kind::Fifo, QStringLiteral("fifo.db"));
+        db::SnapshotRead::Source source = readOf(QStringLiteral("fifo.db"));
+        source.openFlags = access | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+        std::shared_ptr<db::Snapshot> rows;
+        const QString error = ErrorWithoutBlocking(QStringLiteral("fifo.db"), [&] {
+            db::SnapshotRead read(source);
+            rows = read.Take();
+        });
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(rows, nullptr);
+    }
+    // Another file put in its place, or none.
+    const db::SnapshotRead::Source source = readOf(QStringLiteral("stdata.db"));
+    ASSERT_TRUE(QFile::rename(QStringLiteral("stdata.db"), QStringLiteral("old.db")));
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        if (replaced) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral("old.db"), QStringLiteral("stdata.db")));
+        } else {
+            ASSERT_TRUE(QFile::remove(QStringLiteral("stdata.db")));
+        }
+        db::SnapshotRead read(source);
+        EXPECT_EQ(read.Take(), nullptr);
+    }
+}
+
 TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfTheRows) {
     db::TTable writer(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     writer.Open();
@@ -277,7 +332,8 @@ TEST_F(TableFileFault, AFileLockedByAnotherProgramGivesTheLockErrorAndChangesNot
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), {QStringLiteral("stdata.db")});
     ASSERT_TRUE(holder.waitForStarted());
-    holder.write("BEGIN EXCLUSIVE;\nINSERT INTO stdata (code) VALUES (99);\nSELECT 'held';\n");
+    holder.write(".timeout 5000\nBEGIN EXCLUSIVE;\nINSERT INTO stdata (code) VALUES (99);\nSELECT "
+                 "'held';\n");
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     const QString error = OpenError(QStringLiteral("stdata.db"));
     EXPECT_TRUE(error.startsWith(u"The table file is locked by another program."))

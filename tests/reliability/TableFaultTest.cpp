@@ -80,7 +80,9 @@ protected:
 };
 
 TEST_F(TableFault, EachFaultGivesItsMessageAndNoOtherTableLosesOrChangesARow) {
-    enum class Fails { AtOpen, AtAppend, AtPost };
+    // Damage inside the rows, which only a full read finds, is met by the first scan: an open
+    // reads the header and the schema only. No append writes over it.
+    enum class Fails { AtOpen, AtFirstScan, AtAppend, AtPost };
     const struct Case {
         const char* name;
         QString file;
@@ -108,12 +110,12 @@ TEST_F(TableFault, EachFaultGivesItsMessageAndNoOtherTableLosesOrChangesARow) {
          [](const QString& f) {
              WriteContents(f, WithMiddlePage(Contents(f), RandomBytes(65536, 2)));
          },
-         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
+         Fails::AtFirstScan, QStringLiteral("The table file is damaged.")},
         {"middle page of zeros", QStringLiteral("stdata.db"),
          [](const QString& f) {
              WriteContents(f, WithMiddlePage(Contents(f), QByteArray(65536, '\0')));
          },
-         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
+         Fails::AtFirstScan, QStringLiteral("The table file is damaged.")},
     };
 
     const auto all = data::DefaultSchema::All();
@@ -140,6 +142,11 @@ TEST_F(TableFault, EachFaultGivesItsMessageAndNoOtherTableLosesOrChangesARow) {
                 continue;
             }
             EXPECT_EQ(openError, QString()) << file.toStdString();
+            if (file == c.file && c.where == Fails::AtFirstScan) {
+                const QString scanError = ErrorOf([&] { table->First(); });
+                EXPECT_EQ(scanError.section(u'\n', 0, 0), c.message) << scanError.toStdString();
+                EXPECT_TRUE(scanError.contains(file)) << "the message names the file";
+            }
             const QList<Value> row = RowOf(schema, RowsPerTable);
             const QString appendError = ErrorOf([&] {
                 table->Append();
@@ -165,7 +172,7 @@ TEST_F(TableFault, EachFaultGivesItsMessageAndNoOtherTableLosesOrChangesARow) {
         // The faulty file is left as it was found: the engine never writes over a damaged file.
         EXPECT_EQ(Contents(c.file), faulty);
         for (const auto& [file, schema] : all) {
-            if (file == c.file && c.where == Fails::AtOpen)
+            if (file == c.file && (c.where == Fails::AtOpen || c.where == Fails::AtFirstScan))
                 continue;
             EXPECT_EQ(TableFixture::Query(file, QStringLiteral("PRAGMA integrity_check")),
                       (Rows{{Value(u"ok")}}))

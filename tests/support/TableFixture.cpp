@@ -19,6 +19,9 @@ Connection OpenFile(const QString& file) {
     Connection db(raw, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(raw));
+    // Like any program on the tables, it waits a while for a lock that a reader holds: the
+    // engine reads a file's rows in the background after it opened the file.
+    sqlite3_busy_timeout(db.get(), 5000);
     return db;
 }
 

@@ -1,0 +1,114 @@
+#include "db/SnapshotRead.h"
+
+#include "db/EngineError.h"
+#include "db/Snapshot.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace db {
+
+SnapshotRead::SnapshotRead(Source source) : source_(std::move(source)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+SnapshotRead::~SnapshotRead() {
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::shared_ptr<Snapshot> SnapshotRead::Take() {
+    if (thread_.joinable())
+        thread_.join();
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return rows_;
+}
+
+int SnapshotRead::ReadRows(sqlite3_stmt* select, Snapshot& rows, const std::atomic<bool>* stop) {
+    const int columns = rows.Columns();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            SnapshotColumn& column = rows.Column(c);
+            switch (sqlite3_column_type(select, c)) {
+            case SQLITE_INTEGER:
+                column.AddInteger(sqlite3_column_int64(select, c));
+                break;
+            case SQLITE_FLOAT:
+                column.AddReal(sqlite3_column_double(select, c));
+                break;
+            case SQLITE_NULL:
+                column.AddNull();
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, c));
+                column.AddTextUtf8(QByteArrayView(text, sqlite3_column_bytes(select, c)));
+                break;
+            }
+            default: {
+                // A blob reads as text: the table layer knows no other kind of value.
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, c));
+                column.AddTextUtf8(QByteArrayView(bytes, sqlite3_column_bytes(select, c)));
+                break;
+            }
+            }
+        }
+        rows.EndRow();
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return SQLITE_INTERRUPT;
+    }
+    return rc;
+}
+
+void SnapshotRead::Run() noexcept {
+    try {
+        // The kind is checked by the path's status, not by opening it: a FIFO put in the file's
+        // place would block an open for good, and closing a descriptor of the file would drop
+        // the locks that this process's connections hold on it.
+        struct stat st {};
+        const QByteArray local = QFile::encodeName(source_.path);
+        if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_dev) != source_.device ||
+            static_cast<std::uint64_t>(st.st_ino) != source_.inode)
+            return;
+
+        sqlite3* raw = nullptr;
+        const int orc =
+            sqlite3_open_v2(source_.path.toUtf8().constData(), &raw, source_.openFlags, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+        if (orc != SQLITE_OK)
+            throw EngineError::FromConnection(db.get(), orc, source_.path);
+        sqlite3_busy_timeout(db.get(), source_.busyTimeoutMs);
+        sqlite3_extended_result_codes(db.get(), 1);
+        // Every row is read once, in order: a large page cache would only hold them twice.
+        sqlite3_exec(db.get(), "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+
+        const QByteArray sql = source_.select.toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        const int prc = sqlite3_prepare_v2(db.get(), sql.constData(), static_cast<int>(sql.size()),
+                                           &statement, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(statement,
+                                                                           sqlite3_finalize);
+        if (prc != SQLITE_OK)
+            throw EngineError::FromConnection(db.get(), prc, source_.path);
+
+        auto fresh = std::make_shared<Snapshot>(source_.columns);
+        const int rc = ReadRows(select.get(), *fresh, &stop_);
+        sqlite3_reset(select.get());
+        if (stop_)
+            return;
+        if (rc != SQLITE_DONE)
+            throw EngineError::FromConnection(db.get(), rc, source_.path);
+        fresh->EndLoad();
+        rows_ = std::move(fresh);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <thread>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+class Snapshot;
+
+// Every row of a table file read into a fresh snapshot on a thread of its own, through an SQLite
+// connection of its own that is opened, used and closed on that thread, so that opening a table
+// does not wait for its rows. Nothing is shared with the thread while it runs but the stop mark:
+// what it read is taken only once it has ended.
+class SnapshotRead {
+public:
+    struct Source {
+        QString path;
+        QString select;  // the statement that reads every row in table order
+        int columns = 0; // of the statement
+        int openFlags = 0;
+        int busyTimeoutMs = 0;
+        // The file the table's own connection opened: another file at the path is not read.
+        std::uint64_t device = 0, inode = 0;
+    };
+
+    explicit SnapshotRead(Source source);
+    // Stops the read where it is and waits for its thread.
+    ~SnapshotRead();
+    SnapshotRead(const SnapshotRead&) = delete;
+    SnapshotRead& operator=(const SnapshotRead&) = delete;
+
+    // Waits for the read to end. The rows; or null when nothing was read because the path no
+    // longer names the file opened (replaced, or no regular file any more); or the read's failure
+    // raised, the engine's message as the table's own connection gives it.
+    std::shared_ptr<Snapshot> Take();
+
+    // The read itself, on any connection: the rows of a prepared statement appended to a snapshot
+    // until the statement is done (SQLITE_DONE), fails (its code) or `stop` is set
+    // (SQLITE_INTERRUPT). The statement is left to its owner to reset.
+    static int ReadRows(sqlite3_stmt* select, Snapshot& rows, const std::atomic<bool>* stop);
+
+private:
+    void Run() noexcept;
+
+    const Source source_;
+    std::atomic<bool> stop_ = false;
+    // Written by the thread, read once it has been joined.
+    std::shared_ptr<Snapshot> rows_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+} // namespace db
