@@ -5,6 +5,7 @@
 #include "BenchServer.h"
 #include "BenchTables.h"
 #include "ProgramWindows.h"
+#include "StartupRun.h"
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "data/Scan.h"
@@ -132,40 +133,10 @@ qint64 Now() {
 // Start-up of the real program on the server: from starting the process to its main window shown.
 void ServerStartup(benchmark::State& state) {
     const QString url = BenchServer::Shared().Tables(Rows(state));
-    const QString reportFile =
-        BenchTables::Shared(Rows(state)).Path() + QStringLiteral("/server-startup-probe.txt");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNITSEL_STARTUP_PROBE));
-    environment.insert(QStringLiteral("UNITSEL_BENCH_PROBE"), reportFile);
-    double peakMB = 0.0;
-    for (auto _ : state) {
-        QFile::remove(reportFile);
-        QProcess program;
-        // A working folder without table files: the tables are the server's.
-        program.setWorkingDirectory(QDir::tempPath());
-        program.setProcessEnvironment(environment);
-        const qint64 started = Now();
-        program.start(QStringLiteral(UNITSEL_PROJECT1), {QStringLiteral("--database"), url});
-        if (!program.waitForFinished(300'000) || program.exitCode() != 0) {
-            state.SkipWithError("the program did not start and end as it should");
-            break;
-        }
-        QFile report(reportFile);
-        if (!report.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the probe wrote nothing: the main window was never shown");
-            break;
-        }
-        qint64 shown = 0;
-        for (const QByteArray& line : report.readAll().split('\n')) {
-            if (line.startsWith("shown_ns="))
-                shown = line.mid(9).toLongLong();
-            else if (line.startsWith("peak_kB="))
-                peakMB = line.mid(8).toDouble() / 1e3;
-        }
-        state.SetIterationTime(static_cast<double>(shown - started) / 1e9);
-    }
-    state.counters["peak_MB"] = peakMB;
+    // A working folder without table files: the tables are the server's.
+    bench::MeasureStartup(state, QDir::tempPath(), {QStringLiteral("--database"), url},
+                          BenchTables::Shared(Rows(state)).Path() +
+                              QStringLiteral("/server-startup-probe.txt"));
 }
 
 // Desks registering students at once, each a process with the program's windows, each confirm

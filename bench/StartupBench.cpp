@@ -3,6 +3,7 @@
 // the program (StartupProbe.cpp) tells the moment and the peak, then closes the main window.
 
 #include "BenchTables.h"
+#include "StartupRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,9 +18,12 @@ qint64 Now() {
     return qint64{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-void Startup(benchmark::State& state) {
-    const bench::BenchTables& tables = bench::BenchTables::Shared(static_cast<int>(state.range(0)));
-    const QString reportFile = tables.Path() + QStringLiteral("/startup-probe.txt");
+} // namespace
+
+namespace bench {
+
+void MeasureStartup(benchmark::State& state, const QString& workingFolder,
+                    const QStringList& arguments, const QString& reportFile) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNITSEL_STARTUP_PROBE));
@@ -28,10 +32,10 @@ void Startup(benchmark::State& state) {
     for (auto _ : state) {
         QFile::remove(reportFile);
         QProcess program;
-        program.setWorkingDirectory(tables.Path());
+        program.setWorkingDirectory(workingFolder);
         program.setProcessEnvironment(environment);
         const qint64 started = Now();
-        program.start(QStringLiteral(UNITSEL_PROJECT1), {});
+        program.start(QStringLiteral(UNITSEL_PROJECT1), arguments);
         if (!program.waitForFinished(300'000) || program.exitCode() != 0) {
             state.SkipWithError("the program did not start and end as it should");
             break;
@@ -51,6 +55,16 @@ void Startup(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(shown - started) / 1e9);
     }
     state.counters["peak_MB"] = peakMB;
+}
+
+} // namespace bench
+
+namespace {
+
+void Startup(benchmark::State& state) {
+    const bench::BenchTables& tables = bench::BenchTables::Shared(static_cast<int>(state.range(0)));
+    bench::MeasureStartup(state, tables.Path(), {},
+                          tables.Path() + QStringLiteral("/startup-probe.txt"));
 }
 
 } // namespace
