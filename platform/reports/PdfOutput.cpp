@@ -72,15 +72,15 @@ public:
                                        rtl != 0 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
         }
         cairo_font_options_destroy(options);
-        for (const FontSpec& spec : document.fonts) {
+        for (const FontSpec& face : document.fonts) {
             PangoFontDescription* font = pango_font_description_new();
-            pango_font_description_set_family(font, spec.families.join(u',').toUtf8().constData());
+            pango_font_description_set_family(font, face.families.join(u',').toUtf8().constData());
             pango_font_description_set_absolute_size(font,
-                                                     spec.size * kMmPerPoint * kDots * PANGO_SCALE);
+                                                     face.size * kMmPerPoint * kDots * PANGO_SCALE);
             pango_font_description_set_weight(font,
-                                              spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+                                              face.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
             pango_font_description_set_style(font,
-                                             spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+                                             face.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
             fonts_.emplace_back(font);
         }
     }
