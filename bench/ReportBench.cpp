@@ -21,19 +21,34 @@
 
 namespace {
 
-void DefaultReportPdf(benchmark::State& state) {
-    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
-    const reports::ProjectDefinition project = reports::ProjectReader::ReadFile(
+// The default report project over the report table of the benchmark's tables, read once, laid out
+// afresh for every iteration.
+class DefaultReport {
+public:
+    explicit DefaultReport(int rows) {
+        bench::BenchTables::Shared(rows);
+        db::TTable table(QStringLiteral("Table4"), QStringLiteral("show.db"));
+        const reports::TRvTableConnection connection(QStringLiteral("RvTableConnection1"), &table);
+        data_ = connection.Read();
+    }
+    auto Layout() const {
+        reports::LayoutEngine engine(project_.Active(), data_, QDate(2024, 3, 21), measure_);
+        return engine.Run();
+    }
+
+private:
+    reports::ProjectDefinition project_ = reports::ProjectReader::ReadFile(
         QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
-    db::TTable table(QStringLiteral("Table4"), QStringLiteral("show.db"));
-    const reports::TRvTableConnection connection(QStringLiteral("RvTableConnection1"), &table);
-    const reports::ReportData data = connection.Read();
+    reports::ReportData data_;
+    reports::FontMeasure measure_;
+};
+
+void DefaultReportPdf(benchmark::State& state) {
+    const DefaultReport report(static_cast<int>(state.range(0)));
     const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("report.pdf"));
     int pages = 0;
-    const reports::FontMeasure measure;
     for (auto _ : state) {
-        reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21), measure);
-        const auto document = engine.Run();
+        const auto document = report.Layout();
         reports::PdfOutput::Write(*document, pdf);
         pages = document->PageCount();
     }
@@ -46,17 +61,10 @@ void DefaultReportPdf(benchmark::State& state) {
 // into Qt's own PDF writer, which is faster but takes its text from the font's character map
 // (Arabic presentation forms instead of the stored letters).
 void DefaultReportQtPdfBaseline(benchmark::State& state) {
-    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
-    const reports::ProjectDefinition project = reports::ProjectReader::ReadFile(
-        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
-    db::TTable table(QStringLiteral("Table4"), QStringLiteral("show.db"));
-    const reports::TRvTableConnection connection(QStringLiteral("RvTableConnection1"), &table);
-    const reports::ReportData data = connection.Read();
+    const DefaultReport report(static_cast<int>(state.range(0)));
     const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("baseline.pdf"));
-    const reports::FontMeasure measure;
     for (auto _ : state) {
-        reports::LayoutEngine engine(project.Active(), data, QDate(2024, 3, 21), measure);
-        const auto document = engine.Run();
+        const auto document = report.Layout();
         QPdfWriter writer(pdf);
         writer.setResolution(1200);
         writer.setPageLayout(QPageLayout(QPageSize(document->pageSize, QPageSize::Millimeter),
