@@ -10,6 +10,7 @@
 // saw: "box TEXT" for a message, "error TEXT" for an error box (lines joined by " | "), then
 // "stored" when the window went back to the main window, and "done" at the end.
 
+#include "ReportToFile.h"
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "report/Unit5.h"
@@ -55,14 +56,7 @@ void FillReport(const QStringList& names, testsupport::RecordingDialogService& b
     Form5->ComboBox1->SetText(names.value(0));
     Form5->ComboBox2->SetText(names.value(1));
     const QString pdf = names.value(2);
-    boxes.OnExec = [pdf](QDialog& dialog) {
-        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
-        if (options == nullptr)
-            return int(QDialog::Rejected);
-        options->SetDestination(reports::TReportDest::rdFile);
-        options->SetFileName(pdf);
-        return int(QDialog::Accepted);
-    };
+    deskstest::AnswerReportWithFile(boxes, pdf);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // registration, unit selection and the report, each checked against what the server holds; and
 // the server stopped in the middle of a confirm.
 
+#include "ReportToFile.h"
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
@@ -64,14 +65,7 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
     TestDatabase database;
     database.CreateDefaultTables();
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
-    boxes_.OnExec = [pdf](QDialog& dialog) {
-        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
-        if (options == nullptr)
-            return int(QDialog::Rejected);
-        options->SetDestination(reports::TReportDest::rdFile);
-        options->SetFileName(pdf);
-        return int(QDialog::Accepted);
-    };
+    deskstest::AnswerReportWithFile(boxes_, pdf);
     QStringList lines;
     const int exit = testsupport::RunProgramScenario(
         &boxes_,
