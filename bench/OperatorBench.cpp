@@ -121,8 +121,11 @@ public:
             const double now = NowMs();
             if (((last || !expectUpdate) && now - quietFrom >= QuietMs) || now > deadline)
                 return last;
+            // Until the quiet time is up, or the deadline while an update is still awaited.
+            const double wait = now - quietFrom < QuietMs ? QuietMs - (now - quietFrom)
+                                                          : deadline - now;
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            poll(&fd, 1, static_cast<int>(QuietMs - (now - quietFrom)) + 1);
+            poll(&fd, 1, static_cast<int>(std::max(wait, 0.0)) + 1);
         }
     }
 

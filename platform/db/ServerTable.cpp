@@ -154,6 +154,7 @@ bool ServerTable::ReadFrom(std::int64_t after, bool whole) {
         std::sort(order.begin(), order.end());
     if (whole) {
         auto fresh = std::make_shared<Snapshot>(columns);
+        fresh->Reserve(static_cast<qsizetype>(order.size()));
         for (const auto& [number, row] : order) {
             for (int c = 0; c < columns; ++c)
                 AddCell(fresh->Column(c), fields_[c], r, row, c + 2);

@@ -21,7 +21,12 @@ public:
         return columns_[static_cast<std::size_t>(column)].At(row);
     }
 
-    // Loading: each column gets its value of the row, then the row is ended.
+    // Loading: the number of rows coming, if known; then each column gets its value of the row,
+    // and the row is ended.
+    void Reserve(qsizetype rows) {
+        for (SnapshotColumn& column : columns_)
+            column.Reserve(static_cast<std::size_t>(rows));
+    }
     SnapshotColumn& Column(int column) { return columns_[static_cast<std::size_t>(column)]; }
     const SnapshotColumn& Column(int column) const {
         return columns_[static_cast<std::size_t>(column)];

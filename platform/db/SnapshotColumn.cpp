@@ -5,8 +5,11 @@
 namespace db {
 
 TextPool& SnapshotColumn::Texts() {
-    if (!texts_)
+    if (!texts_) {
         texts_ = TextPoolRef::Make();
+        if (!loading_)
+            texts_->EndLoad(); // the first text comes with an append: a pool for appends
+    }
     return *texts_;
 }
 
@@ -43,6 +46,10 @@ void SnapshotColumn::Add(Value::Kind kind, std::uint64_t cell) {
     if (cells_.empty() && narrowCells_.empty()) {
         uniform_ = kind;
         narrow_ = narrow;
+        if (loading_ && narrow)
+            narrowCells_.reserve(expected_);
+        else if (loading_)
+            cells_.reserve(expected_);
     }
     if (narrow_) {
         if (narrow) {

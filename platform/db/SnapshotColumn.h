@@ -18,7 +18,9 @@ namespace db {
 // row holds a whole number within 32 bits (codes, units, years) each takes four bytes.
 class SnapshotColumn {
 public:
-    // While loading; a load ends with EndLoad.
+    // While loading; a load ends with EndLoad. Reserve, before the first row, says how many rows
+    // are coming, so that the cells take their room once instead of doubling it as they grow.
+    void Reserve(std::size_t rows) { expected_ = rows; }
     void AddNull() { Add(Value::Kind::Null, 0); }
     void AddInteger(std::int64_t value) {
         Add(Value::Kind::Integer, static_cast<std::uint64_t>(value));
@@ -89,6 +91,7 @@ private:
         std::is_same_v<decltype(std::declval<TextPool&>().Append(QStringView())), std::uint32_t>);
     TextPoolRef texts_;
     bool loading_ = true;
+    std::size_t expected_ = 0; // rows said to come at the load
 };
 
 } // namespace db

@@ -65,6 +65,12 @@ int SnapshotRead::ReadRows(sqlite3_stmt* select, Snapshot& rows, const std::atom
     return rc;
 }
 
+void SnapshotRead::Reserve(sqlite3_stmt* count, Snapshot& rows) {
+    if (sqlite3_step(count) == SQLITE_ROW)
+        rows.Reserve(static_cast<qsizetype>(sqlite3_column_int64(count, 0)));
+    sqlite3_reset(count);
+}
+
 void SnapshotRead::Run() noexcept {
     try {
         // The kind is checked by the path's status, not by opening it: a FIFO put in the file's
@@ -88,18 +94,27 @@ void SnapshotRead::Run() noexcept {
         // Every row is read once, in order: a large page cache would only hold them twice.
         sqlite3_exec(db.get(), "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
 
-        const QByteArray sql = source_.select.toUtf8();
-        sqlite3_stmt* statement = nullptr;
-        const int prc = sqlite3_prepare_v2(db.get(), sql.constData(), static_cast<int>(sql.size()),
-                                           &statement, nullptr);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(statement,
-                                                                           sqlite3_finalize);
-        if (prc != SQLITE_OK)
-            throw EngineError::FromConnection(db.get(), prc, source_.path);
+        using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+        const auto prepare = [&db, this](const QString& text) {
+            const QByteArray sql = text.toUtf8();
+            sqlite3_stmt* statement = nullptr;
+            const int prc = sqlite3_prepare_v2(db.get(), sql.constData(),
+                                               static_cast<int>(sql.size()), &statement, nullptr);
+            Statement prepared(statement, sqlite3_finalize);
+            if (prc != SQLITE_OK)
+                throw EngineError::FromConnection(db.get(), prc, source_.path);
+            return prepared;
+        };
+        const Statement select = prepare(source_.select);
+        const Statement count = prepare(source_.count);
 
+        // Counted and read in one transaction, so that the room made is the room the rows take.
+        sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
         auto fresh = std::make_shared<Snapshot>(source_.columns);
+        Reserve(count.get(), *fresh);
         const int rc = ReadRows(select.get(), *fresh, &stop_);
         sqlite3_reset(select.get());
+        sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
         if (stop_)
             return;
         if (rc != SQLITE_DONE)

@@ -22,6 +22,7 @@ public:
     struct Source {
         QString path;
         QString select;  // the statement that reads every row in table order
+        QString count;   // the statement that counts them
         int columns = 0; // of the statement
         int openFlags = 0;
         int busyTimeoutMs = 0;
@@ -44,6 +45,9 @@ public:
     // until the statement is done (SQLITE_DONE), fails (its code) or `stop` is set
     // (SQLITE_INTERRUPT). The statement is left to its owner to reset.
     static int ReadRows(sqlite3_stmt* select, Snapshot& rows, const std::atomic<bool>* stop);
+    // Room made in a snapshot about to be loaded for the rows that a prepared count statement
+    // counts (nothing if it fails: the read meets the fault itself). The statement is reset.
+    static void Reserve(sqlite3_stmt* count, Snapshot& rows);
 
 private:
     void Run() noexcept;

@@ -142,6 +142,7 @@ TableFile::~TableFile() {
     StopRead();
     // Statements go before the connection they belong to.
     select_ = {};
+    count_ = {};
     insert_ = {};
     deleteAll_ = {};
     readBack_ = {};
@@ -228,6 +229,8 @@ void TableFile::ReadSchema() {
     selectSql_ =
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u", "), table, order);
     select_ = SqliteStatement(db_.get(), selectSql_);
+    countSql_ = QStringLiteral("SELECT count(*) FROM %1").arg(table);
+    count_ = SqliteStatement(db_.get(), countSql_);
     if (!readOnly_) {
         insert_ = SqliteStatement(db_.get(),
                                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -257,6 +260,7 @@ void TableFile::StartRead() {
     SnapshotRead::Source source;
     source.path = path_;
     source.select = selectSql_;
+    source.count = countSql_;
     source.columns = static_cast<int>(fields_.size());
     // The same way in as this connection's, so that the read meets the file as a scan would.
     source.openFlags = openFlags_;
@@ -305,6 +309,7 @@ void TableFile::StopRead() noexcept {
 void TableFile::Reload() {
     const std::int64_t version = DataVersion();
     auto fresh = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));
+    SnapshotRead::Reserve(count_.Handle(), *fresh);
     const int rc = SnapshotRead::ReadRows(select_.Handle(), *fresh, nullptr);
     select_.Reset();
     // A read that failed part way is never published: the scan fails as the engine says.

@@ -96,6 +96,7 @@ private:
     bool keyed_ = false;
     QList<FieldDef> fields_;
     SqliteStatement select_;
+    SqliteStatement count_;
     SqliteStatement insert_;
     SqliteStatement deleteAll_;
     SqliteStatement readBack_;
@@ -103,6 +104,7 @@ private:
     std::shared_ptr<Snapshot> snapshot_;
     std::int64_t snapshotVersion_ = -1;
     QString selectSql_;
+    QString countSql_;
     int openFlags_ = 0;
     std::unique_ptr<SnapshotRead> read_;
     std::int64_t readVersion_ = -1;  // data_version when the background read began

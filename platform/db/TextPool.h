@@ -11,10 +11,12 @@ namespace db {
 
 class TextPoolRef;
 
-// The texts of one column of a snapshot, one after another in UTF-16, each found by its offset.
-// A stored text never moves, so a value may point at its characters for as long as it holds the
-// pool. The texts read at a load lie in one block of exactly their size; texts appended later go
-// into blocks of their own, so that an append neither moves a text nor doubles the memory.
+// The texts of one column of a snapshot in UTF-16, each found by its offset. Texts lie in blocks
+// that never move or grow, so a value may point at its characters for as long as it holds the
+// pool, and the pool never holds its texts twice while it grows: no block is copied into a larger
+// one. An offset names its block by its high bits and a character in it by its low bits; a text
+// never straddles two blocks (one that does not fit starts the next, one longer than a block gets
+// a block of its own over as many offsets as it needs).
 //
 // The pool counts its holders (TextPoolRef) without atomic operations: the engine is used from one
 // thread only, and a count per field value read must cost next to nothing. A snapshot read in the
@@ -25,10 +27,10 @@ public:
     TextPool(const TextPool&) = delete;
     TextPool& operator=(const TextPool&) = delete;
 
-    // While loading: adds a text given in UTF-8 (decoded as QString::fromUtf8 would) at the end
-    // of the loaded texts; returns its offset, and its length in `size`.
+    // While loading: adds a text given in UTF-8 (decoded as QString::fromUtf8 would); returns its
+    // offset, and its length in `size`.
     std::uint32_t LoadUtf8(QByteArrayView utf8, std::uint32_t& size);
-    // Ends the load: the loaded texts keep exactly the room they need.
+    // Ends the load: the last block keeps only the room its texts take.
     void EndLoad();
 
     // After the load: stores a text for good; returns its offset.
@@ -36,9 +38,7 @@ public:
 
     // The characters of the text at an offset.
     const char16_t* Chars(std::uint32_t offset) const {
-        if (offset < loaded_.size())
-            return loaded_.data() + offset;
-        return AppendedChars(offset);
+        return slots_[offset >> BlockBits] + (offset & BlockMask);
     }
 
     // The memory the pool holds, in bytes.
@@ -47,19 +47,31 @@ public:
 private:
     friend class TextPoolRef;
 
+    static constexpr unsigned BlockBits = 16;
+    static constexpr std::uint32_t BlockChars = 1u << BlockBits;
+    static constexpr std::uint32_t BlockMask = BlockChars - 1;
+
     struct Block {
         std::unique_ptr<char16_t[]> chars;
-        std::uint32_t start = 0; // offset of its first character
         std::uint32_t capacity = 0;
-        std::uint32_t used = 0;
     };
 
-    const char16_t* AppendedChars(std::uint32_t offset) const;
-    std::uint32_t End() const;
-    static std::uint32_t Offset(std::size_t offset);
+    // The offset where a text of at most `units` characters goes, at the end of the last block or
+    // in a new one; its characters are written at `at`, and then counted with Used.
+    std::uint32_t Place(std::size_t units, char16_t*& at);
+    void Used(std::size_t units) { used_ += static_cast<std::uint32_t>(units); }
+    void AddBlock(std::size_t units);
+    // Points the offsets of the last block at its characters.
+    void MapLastBlock();
 
-    std::vector<char16_t> loaded_;
-    std::vector<Block> appended_;
+    std::vector<Block> blocks_;
+    std::vector<char16_t*> slots_; // per span of offsets, the character at its start
+    std::uint32_t start_ = 0;      // offset of the last block's first character
+    std::uint32_t used_ = 0;       // characters used in the last block
+    bool loading_ = true;
+    // Blocks made after the load grow with the appends, from small (a table that gets a few rows)
+    // to a whole span of offsets; a load fills whole spans from the start.
+    std::uint32_t nextAppended_ = 256;
     QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     std::uint32_t holders_ = 0;
 };

@@ -1,13 +1,17 @@
 // The rows that the engine keeps in memory for each table file: they must always be the rows the
 // file holds, whoever wrote them, and a scan must never see a mixture of two states of the file.
 
+#include "db/Snapshot.h"
+
 #include "Helpers.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "db/SnapshotColumn.h"
 #include "db/TTable.h"
 #include "db/TableFile.h"
+#include "db/TextPoolRef.h"
 #include "db/WriteTransaction.h"
+#include "support/HeapPeak.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
@@ -498,6 +502,80 @@ TEST(SnapshotColumnTest, EveryValueReadsBackAsStoredWhateverTheColumnHeldBefore)
             for (qsizetype i = 0; i < values.size(); ++i)
                 EXPECT_EQ(column.At(i), values[i]) << "row " << i << ", " << loaded << " loaded";
         }
+}
+
+TEST(TextPoolTest, EveryTextReadsBackWhereverItFallsAmongTheBlocks) {
+    // Runs of texts that fill blocks to their last character, cross them, or outgrow one, loaded
+    // and then appended; every offset must still lead to its own characters afterwards.
+    const auto text = [](int length, int seed) {
+        QString t(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            t[i] = QChar(u'ا' + (seed + i) % 30);
+        return t;
+    };
+    const QList<QList<int>> runs = {
+        {},
+        {0},
+        {0, 0, 0},
+        {65535, 0, 1, 0},
+        {65536, 0, 65536},
+        {65535, 2, 65534, 0},
+        {70'000, 3, 0, 200'000, 1},
+        {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+    };
+    for (const QList<int>& lengths : runs)
+        for (const bool manyShort : {false, true}) {
+            QStringList texts;
+            for (int i = 0; i < lengths.size(); ++i)
+                texts << text(lengths[i], i);
+            if (manyShort) // several blocks' worth of names
+                for (int i = 0; i < 9'000; ++i)
+                    texts << text(5 + i % 13, i);
+            db::TextPoolRef pool = db::TextPoolRef::Make();
+            QList<std::pair<std::uint32_t, std::uint32_t>> placed;
+            qsizetype characters = 0;
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                std::uint32_t size = 0;
+                const std::uint32_t offset = pool->LoadUtf8(texts[i].toUtf8(), size);
+                placed.append({offset, size});
+                characters += texts[i].size();
+            }
+            pool->EndLoad();
+            // Nothing held twice: the texts and at most a block's worth of room per large text.
+            EXPECT_LE(pool->Bytes(), 2 * characters + 2 * 65536 * (lengths.size() + 1) + 4096);
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                EXPECT_EQ(QStringView(pool->Chars(placed[i].first), placed[i].second), texts[i])
+                    << "loaded text " << i;
+            for (const int length : lengths) {
+                texts << text(length, length);
+                placed.append(
+                    {pool->Append(texts.back()), static_cast<std::uint32_t>(texts.back().size())});
+            }
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                EXPECT_EQ(QStringView(pool->Chars(placed[i].first), placed[i].second), texts[i])
+                    << "text " << i;
+        }
+}
+
+TEST_F(SnapshotTest, AFileReadIntoMemoryTakesTheRoomOfItsRowsOnly) {
+    // The rows are counted before the read, so that no column is left with room to spare or was
+    // ever grown by doubling (its rows held twice for a moment, and room for as many again).
+    constexpr int Students = 50'000;
+    FillStudents(Students);
+    const testsupport::HeapPeak heap;
+    const auto file = db::TableFile::Acquire(QStringLiteral("stdata.db"));
+    const std::shared_ptr<db::Snapshot> rows = file->Rows();
+    ASSERT_EQ(rows->Rows(), Students);
+    // code: four bytes a row; lname: its cell and "L n" in UTF-16; the other fields: null rows.
+    std::size_t texts = 0;
+    for (int n = 1; n <= Students; ++n)
+        texts += 2 * (2 + QString::number(n).size());
+    const std::size_t least = Students * 4 + Students * 8 + texts + 3 * Students * 8;
+    EXPECT_GE(rows->Bytes(), least);
+    EXPECT_LE(rows->Bytes(), least + least / 50);
+    // At its highest while reading: the rows, the statements, and the last block of texts (at
+    // most 128 KiB) copied into one of its own size.
+    EXPECT_LE(heap.Above(), rows->Bytes() + 200 * 1024);
 }
 
 } // namespace
