@@ -1,17 +1,16 @@
 #include "vcl/TComboBox.h"
 
 #include "vcl/FixedHeightDelegate.h"
+#include "vcl/FixedRowList.h"
 #include "vcl/ReadingOrder.h"
 #include "vcl/SurrogateValidator.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
 #include "vcl/TextListModel.h"
 
-#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTableView>
 #include <limits>
 
 namespace vcl {
@@ -29,22 +28,10 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     entries_ = new TextListModel(this);
     setModel(entries_);
     // Every entry is one line of the same height, and the box does not size itself to its longest
-    // entry (its bounds are designed). The list shows in a one-column table, whose rows are placed
-    // by their fixed height alone: a list view asks the model about every row before it draws
-    // the first (40 ms for a million names), a table only sums the heights.
-    auto* list = new QTableView(this);
-    list->horizontalHeader()->hide();
-    list->horizontalHeader()->setStretchLastSection(true);
-    list->verticalHeader()->hide();
-    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->verticalHeader()->setMinimumSectionSize(1);
-    list->verticalHeader()->setDefaultSectionSize(itemHeight_ > 0 ? itemHeight_
-                                                                  : fontMetrics().height() + 2);
-    list->setShowGrid(false);
-    list->setWordWrap(false);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // entry (its bounds are designed). The list places its rows by that height alone and keeps
+    // nothing per row: a list view asks the model about every row before it draws the first
+    // (40 ms for a million names), a table's header keeps an entry for every row (8 MB).
+    auto* list = new FixedRowList(itemHeight_ > 0 ? itemHeight_ : fontMetrics().height() + 2, this);
     setView(list);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Every change of the edit field's text, the program's and the operator's, passes here.

@@ -5,6 +5,7 @@
 #include "vcl/TComboBox.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -327,6 +328,27 @@ TEST_F(ComboBox, AnErrorInTheChangeHandlerGoesToTheErrorBox) {
     EXPECT_EQ(boxes.Texts(),
               QStringList({"Could not convert variant of type (Null) into type (String)"}));
     EXPECT_EQ(ComboBox1->Text(), QStringLiteral("Ahmadi"));
+}
+
+TEST_F(ComboBox, TheOpenListTellsAScreenReaderItsEntries) {
+    ComboBox1->showPopup();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ComboBox1->view());
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), Entries.size());
+    ASSERT_EQ(table->columnCount(), 1);
+    QStringList cells;
+    for (int row = 0; row < table->rowCount(); ++row)
+        cells << table->cellAt(row, 0)->text(QAccessible::Name);
+    EXPECT_EQ(cells, Entries);
+    // Read as a screen reader walks the list: its children in order, each an entry.
+    QStringList children;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->role() == QAccessible::Cell)
+            children << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(children, Entries);
+    ComboBox1->hidePopup();
 }
 
 TEST_F(ComboBox, CompletionTakesTheFirstEntryThatBeginsWithTheTextLetterCaseIgnored) {

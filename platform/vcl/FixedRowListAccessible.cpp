@@ -1,0 +1,159 @@
+#include "vcl/FixedRowListAccessible.h"
+
+#include "vcl/FixedRowList.h"
+#include "vcl/FixedRowListCell.h"
+
+#include <QItemSelectionModel>
+
+namespace vcl {
+
+namespace {
+
+QAccessibleInterface* Make(const QString& className, QObject* object) {
+    if (className == QLatin1String(FixedRowList::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new FixedRowListAccessible(static_cast<FixedRowList*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+FixedRowListAccessible::FixedRowListAccessible(FixedRowList* list)
+    : QAccessibleWidget(list, QAccessible::Table) {}
+
+FixedRowListAccessible::~FixedRowListAccessible() {
+    Forget();
+}
+
+void FixedRowListAccessible::Install() {
+    static const bool installed = (QAccessible::installFactory(&Make), true);
+    (void)installed;
+}
+
+FixedRowList* FixedRowListAccessible::List() const {
+    return static_cast<FixedRowList*>(widget());
+}
+
+void FixedRowListAccessible::Forget() const {
+    for (const QAccessible::Id id : std::as_const(cells_))
+        QAccessible::deleteAccessibleInterface(id);
+    cells_.clear();
+}
+
+QAccessible::Role FixedRowListAccessible::role() const {
+    return QAccessible::Table;
+}
+
+int FixedRowListAccessible::rowCount() const {
+    const FixedRowList* list = List();
+    return list->model() ? list->model()->rowCount(list->rootIndex()) : 0;
+}
+
+int FixedRowListAccessible::columnCount() const {
+    return rowCount() > 0 ? 1 : 0;
+}
+
+int FixedRowListAccessible::childCount() const {
+    return rowCount();
+}
+
+QAccessibleInterface* FixedRowListAccessible::child(int index) const {
+    return cellAt(index, 0);
+}
+
+QAccessibleInterface* FixedRowListAccessible::cellAt(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column != 0)
+        return nullptr;
+    // A cell kept from before tells of its own entry, which rows put in or taken out above it may
+    // have moved: it is only taken if it is still at this row.
+    if (const auto kept = cells_.constFind(row); kept != cells_.cend()) {
+        const auto* cell = dynamic_cast<FixedRowListCell*>(QAccessible::accessibleInterface(*kept));
+        if (cell && cell->isValid() && cell->Index().row() == row)
+            return QAccessible::accessibleInterface(*kept);
+        QAccessible::deleteAccessibleInterface(*kept);
+        cells_.erase(kept);
+    }
+    FixedRowList* list = List();
+    auto* cell = new FixedRowListCell(list, list->model()->index(row, 0, list->rootIndex()));
+    cells_.insert(row, QAccessible::registerAccessibleInterface(cell));
+    return cell;
+}
+
+int FixedRowListAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* cell = dynamic_cast<const FixedRowListCell*>(child);
+    return cell && cell->isValid() && cell->table() == this ? cell->Index().row() : -1;
+}
+
+QAccessibleInterface* FixedRowListAccessible::childAt(int x, int y) const {
+    const FixedRowList* list = List();
+    const QModelIndex index = list->indexAt(list->viewport()->mapFromGlobal(QPoint(x, y)));
+    return index.isValid() ? cellAt(index.row(), 0) : nullptr;
+}
+
+QAccessibleInterface* FixedRowListAccessible::focusChild() const {
+    const QModelIndex current = List()->currentIndex();
+    return current.isValid() ? cellAt(current.row(), 0) : nullptr;
+}
+
+void* FixedRowListAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+int FixedRowListAccessible::selectedCellCount() const {
+    return static_cast<int>(selectedRows().size());
+}
+
+QList<QAccessibleInterface*> FixedRowListAccessible::selectedCells() const {
+    QList<QAccessibleInterface*> cells;
+    for (const int row : selectedRows())
+        cells << cellAt(row, 0);
+    return cells;
+}
+
+int FixedRowListAccessible::selectedRowCount() const {
+    return static_cast<int>(selectedRows().size());
+}
+
+QList<int> FixedRowListAccessible::selectedRows() const {
+    QList<int> rows;
+    if (const QItemSelectionModel* selection = List()->selectionModel())
+        for (const QModelIndex& index : selection->selectedRows())
+            rows << index.row();
+    return rows;
+}
+
+bool FixedRowListAccessible::isRowSelected(int row) const {
+    const FixedRowList* list = List();
+    return list->selectionModel() && list->selectionModel()->isRowSelected(row, list->rootIndex());
+}
+
+bool FixedRowListAccessible::selectRow(int row) {
+    FixedRowList* list = List();
+    if (row < 0 || row >= rowCount() || !list->selectionModel() ||
+        list->selectionMode() == QAbstractItemView::NoSelection)
+        return false;
+    const auto how = list->selectionMode() == QAbstractItemView::SingleSelection
+                         ? QItemSelectionModel::ClearAndSelect
+                         : QItemSelectionModel::Select;
+    list->selectionModel()->select(list->model()->index(row, 0, list->rootIndex()),
+                                   how | QItemSelectionModel::Rows);
+    return true;
+}
+
+bool FixedRowListAccessible::unselectRow(int row) {
+    FixedRowList* list = List();
+    if (row < 0 || row >= rowCount() || !list->selectionModel())
+        return false;
+    list->selectionModel()->select(list->model()->index(row, 0, list->rootIndex()),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    return true;
+}
+
+void FixedRowListAccessible::modelChange(QAccessibleTableModelChangeEvent*) {
+    // The rows moved or went: the cells are made afresh as they are asked for.
+    Forget();
+}
+
+} // namespace vcl
