@@ -91,8 +91,9 @@ void SnapshotRead::Run() noexcept {
             throw EngineError::FromConnection(db.get(), orc, source_.path);
         sqlite3_busy_timeout(db.get(), source_.busyTimeoutMs);
         sqlite3_extended_result_codes(db.get(), 1);
-        // Every row is read once, in order: a large page cache would only hold them twice.
-        sqlite3_exec(db.get(), "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+        // Every row is read once, in order: the pages from the root to the current leaf are all
+        // the cache needs (8 pages); more would only hold the rows twice while four tables load.
+        sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);
 
         using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
         const auto prepare = [&db, this](const QString& text) {
