@@ -72,8 +72,9 @@ int FixedRowList::RowsPerPage() const {
 }
 
 qint64 FixedRowList::RowNumber(int y) const {
-    // Rounded down, so that the rows above the top have negative heights too.
-    const int steps = y >= 0 ? y / rowHeight_ : -((-y + rowHeight_ - 1) / rowHeight_);
+    // Rounded down: a point above the top row is in a row above it.
+    const qint64 height = rowHeight_;
+    const qint64 steps = y >= 0 ? y / height : -((-qint64{y} + height - 1) / height);
     return qint64{TopRow()} + steps;
 }
 
@@ -244,11 +245,8 @@ void FixedRowList::initViewItemOption(QStyleOptionViewItem* option) const {
 
 void FixedRowList::scrollContentsBy(int, int) {
     // The scroll bar counts rows: the few rows in sight are drawn afresh.
-    if (viewport()->underMouse()) {
-        const QModelIndex under = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
-        if (under != hover_)
-            hover_ = under;
-    }
+    if (viewport()->underMouse())
+        hover_ = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
     viewport()->update();
 }
 
