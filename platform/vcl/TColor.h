@@ -5,6 +5,4 @@ namespace vcl {
 // The system colours that the window descriptions name.
 enum class TColor { clBtnFace, clWindow, clWindowText };
 
-enum class TBiDiMode { bdLeftToRight, bdRightToLeft };
-
 } // namespace vcl

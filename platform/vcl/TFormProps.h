@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/TBiDiMode.h"
 #include "vcl/TColor.h"
 #include "vcl/TFont.h"
 
