@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHoverEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -179,7 +180,7 @@ TEST_F(FixedRowListTest, KeysMoveTheCurrentRowAndKeepItInSight) {
     };
     for (const Step& step : steps) {
         const std::string what =
-            QTest::toString(step.key) + std::string(" to ") + std::to_string(step.row);
+            QKeySequence(step.key).toString().toStdString() + " to " + std::to_string(step.row);
         QTest::keyClick(list, step.key);
         EXPECT_EQ(list->currentIndex().row(), step.row) << what;
         ExpectCurrentInSight(what.c_str());
