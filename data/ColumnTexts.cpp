@@ -33,4 +33,27 @@ QStringView ColumnTexts::At(qsizetype index) const {
     return made->second;
 }
 
+qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
+    if (count_ == 0)
+        return -1;
+    const core::PrefixMatch match(typed);
+    const auto size = static_cast<std::uint32_t>(typed.size());
+    const db::SnapshotColumn& column = rows_->Column(column_);
+    for (qsizetype index = 0; index < count_; ++index) {
+        const qsizetype row = consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
+        if (column.KindAt(row) != db::Value::Kind::Text) {
+            if (match(At(index)))
+                return index;
+            continue;
+        }
+        const std::uint32_t length = column.TextSizeAt(row);
+        if (length < size)
+            continue;
+        const QStringView text = column.TextAt(row);
+        if ((size == 0 || match.MayBegin(text.front().unicode())) && match(text))
+            return index;
+    }
+    return -1;
+}
+
 } // namespace data

@@ -25,6 +25,9 @@ public:
 
     qsizetype Count() const override { return count_; }
     QStringView At(qsizetype index) const override;
+    // Straight through the snapshot's column: a row is passed by on its length, then on its first
+    // character, as the match would.
+    qsizetype FindPrefix(QStringView typed) const override;
 
 private:
     std::shared_ptr<const db::Snapshot> rows_;

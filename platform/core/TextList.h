@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PrefixMatch.h"
+
 #include <QStringList>
 #include <QStringView>
 
@@ -17,6 +19,16 @@ public:
     virtual qsizetype Count() const = 0;
     // The text at a position in [0, Count()); valid while the list lives.
     virtual QStringView At(qsizetype index) const = 0;
+
+    // The first position whose text begins with `typed`, letter case aside (PrefixMatch), or -1.
+    // A list whose texts lie elsewhere looks there itself, without a call per text.
+    virtual qsizetype FindPrefix(QStringView typed) const {
+        const PrefixMatch match(typed);
+        for (qsizetype i = 0; i < Count(); ++i)
+            if (match(At(i)))
+                return i;
+        return -1;
+    }
 
     // A copy of every text, in order.
     QStringList ToStringList() const {

@@ -113,24 +113,8 @@ void TComboBox::AfterTyping() {
     QLineEdit* edit = lineEdit();
     const QString typed = edit->text();
     int entry = -1;
-    if (!edit->hasSelectedText() && edit->cursorPosition() == typed.size()) {
-        // Letter case is folded one UTF-16 unit at a time: an entry shorter than the text, or
-        // whose first unit folds otherwise, cannot begin with it.
-        const char16_t first = typed.isEmpty() || typed.front().isSurrogate()
-                                   ? 0
-                                   : QChar::toCaseFolded(typed.front().unicode());
-        const qsizetype count = entries_->Count();
-        for (qsizetype i = 0; i < count; ++i) {
-            const QStringView text = entries_->Text(i);
-            if (text.size() < typed.size() ||
-                (first != 0 && QChar::toCaseFolded(text.front().unicode()) != first))
-                continue;
-            if (text.startsWith(typed, Qt::CaseInsensitive)) {
-                entry = static_cast<int>(i);
-                break;
-            }
-        }
-    }
+    if (!edit->hasSelectedText() && edit->cursorPosition() == typed.size())
+        entry = static_cast<int>(entries_->FindPrefix(typed));
     if (entry < 0) {
         selectedEntry_ = -1;
         Fire();

@@ -50,6 +50,25 @@ void TextListModel::Append(const QString& text) {
     endInsertRows();
 }
 
+qsizetype TextListModel::FindPrefix(QStringView typed) const {
+    const core::PrefixMatch match(typed);
+    qsizetype first = 0;
+    for (const Part& part : parts_) {
+        const qsizetype size = part.end - first;
+        if (part.shared) {
+            // A list given whole may have been cut at the end (a view counts its rows in an int).
+            if (const qsizetype found = part.shared->FindPrefix(typed); found >= 0 && found < size)
+                return first + found;
+        } else {
+            for (qsizetype i = 0; i < size; ++i)
+                if (match(part.own[i]))
+                    return first + i;
+        }
+        first = part.end;
+    }
+    return -1;
+}
+
 int TextListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Count());
 }

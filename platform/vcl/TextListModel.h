@@ -20,6 +20,8 @@ public:
 
     qsizetype Count() const { return parts_.empty() ? 0 : parts_.back().end; }
     QStringView Text(qsizetype row) const;
+    // The first entry that begins with `typed`, letter case aside (core::PrefixMatch), or -1.
+    qsizetype FindPrefix(QStringView typed) const;
 
     void Clear();
     void Append(std::shared_ptr<const core::TextList> texts);

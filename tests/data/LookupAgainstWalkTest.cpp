@@ -103,6 +103,22 @@ QString Resolved(db::TTable& t, const QString& last, const QString& first) {
         .arg(s.entered);
 }
 
+// A list's own search for the first entry that begins with a typed text, against the rule itself,
+// entry by entry: for lists of a whole column and of some rows, numbers among the texts.
+void ExpectFindsAsTheRule(const core::TextList& list, const std::string& what) {
+    const QStringList entries = list.ToStringList();
+    const QStringList typedTexts = {"",   "ر", "رض", "رضايي ", "a", "A", "AHM", "4",
+                                    "42", "7", "2.", "علي",    "S", "x", "#"};
+    for (const QString& typed : typedTexts) {
+        qsizetype expected = -1;
+        for (qsizetype i = 0; i < entries.size() && expected < 0; ++i)
+            if (entries[i].startsWith(typed, Qt::CaseInsensitive))
+                expected = i;
+        EXPECT_EQ(list.FindPrefix(typed), expected)
+            << what << ", typed \"" << typed.toStdString() << "\"";
+    }
+}
+
 class LookupAgainstWalkTest : public testing::Test {
 protected:
     void SetUp() override { testsupport::TableFixture::CreateDefaultTables(); }
@@ -124,6 +140,8 @@ protected:
             if (!lookup.error.isEmpty())
                 lookup.result = listed;
             EXPECT_EQ(lookup, plain) << "last names";
+            ExpectFindsAsTheRule(*data::StudentLookup::LastNames(table_).texts, "last names");
+            table_.Close();
         }
         for (const QString& last : lasts) {
             QString kept;
@@ -137,6 +155,9 @@ protected:
             if (!lookup.error.isEmpty())
                 lookup.result = listed;
             EXPECT_EQ(lookup, plain) << "first names of \"" << last.toStdString() << "\"";
+            ExpectFindsAsTheRule(*data::StudentLookup::FirstNames(table_, last).texts,
+                                 "first names of " + last.toStdString());
+            table_.Close();
             for (const QString& first : firsts) {
                 const Outcome plainPair =
                     Read(table_, [&] { return PlainResolve(table_, last, first); });

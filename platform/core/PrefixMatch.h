@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QChar>
+#include <QStringView>
+#include <bitset>
+
+namespace core {
+
+// Whether a text begins with a typed text, letter case aside: exactly what QStringView::startsWith
+// with Qt::CaseInsensitive says (case folded one code point at a time), reached faster for the
+// long lists it runs through. A text shorter than the typed one, or whose first unit folds to
+// another letter, is passed by at once; otherwise the part that is the same as typed is skipped
+// before Qt compares the rest, so texts without letters that have a case (Persian names) are
+// compared as they stand.
+class PrefixMatch {
+public:
+    explicit PrefixMatch(QStringView typed);
+
+    qsizetype Size() const { return typed_.size(); }
+    // For a text of at least Size() units: whether its first unit can begin a match.
+    bool MayBegin(char16_t unit) const {
+        if (typed_.isEmpty() || first_ == 0 || unit == typed_.front().unicode() || unit == first_)
+            return true;
+        return Cased(unit) && QChar::toCaseFolded(unit) == first_;
+    }
+    bool operator()(QStringView text) const {
+        return text.size() >= typed_.size() &&
+               (typed_.isEmpty() || MayBegin(text.front().unicode())) && Compare(text);
+    }
+
+private:
+    bool Compare(QStringView text) const;
+    // Whether a unit folds to another one.
+    static bool Cased(char16_t unit) { return CasedUnits()[unit]; }
+    static const std::bitset<0x10000>& CasedUnits();
+
+    QStringView typed_;
+    char16_t first_; // folded, or 0 when it cannot be folded alone (a surrogate)
+};
+
+} // namespace core
