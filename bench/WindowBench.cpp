@@ -193,10 +193,13 @@ BENCHMARK(Keystroke)
 BENCHMARK(RegistrationConfirm)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectionConfirm)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportPreparation)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// A fixed count: the list opens in well under a millisecond, so the untimed command before each
+// opening would make an adaptive count run for many minutes at 1M rows.
 BENCHMARK(LastNameListOpen)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(UnitSelectionCommand)
     ->Arg(10'000)
