@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <algorithm>
 #include <limits>
 
@@ -222,19 +223,35 @@ QRegion FixedRowList::visualRegionForSelection(const QItemSelection& selection) 
     return region;
 }
 
-void FixedRowList::updateGeometries() {
+void FixedRowList::SetScrollRange() {
     const int page = RowsPerPage();
     QScrollBar* bar = verticalScrollBar();
     bar->setSingleStep(1);
     bar->setPageStep(page);
     bar->setRange(0, std::max(0, RowCount() - page));
     horizontalScrollBar()->setRange(0, 0);
+}
+
+void FixedRowList::updateGeometries() {
+    SetScrollRange();
     QAbstractItemView::updateGeometries();
 }
 
 void FixedRowList::Relayout() {
+    // While the list is not shown (its box being filled an entry at a time) only the scroll
+    // range follows the rows: Qt's own geometry update posts events, which for every entry
+    // added tripled the cost of adding it. Shown, the list is laid out in full.
+    if (!isVisible()) {
+        SetScrollRange();
+        return;
+    }
     updateGeometries();
     viewport()->update();
+}
+
+void FixedRowList::showEvent(QShowEvent* event) {
+    QAbstractItemView::showEvent(event);
+    Relayout();
 }
 
 void FixedRowList::initViewItemOption(QStyleOptionViewItem* option) const {

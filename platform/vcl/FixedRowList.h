@@ -37,6 +37,7 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
     void initViewItemOption(QStyleOptionViewItem* option) const override;
 
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
@@ -58,6 +59,7 @@ private:
     // viewport so that far rows do not overflow.
     QRect Band(int first, int last) const;
     void Relayout();
+    void SetScrollRange();
 
     int rowHeight_;
     QPersistentModelIndex hover_;
