@@ -223,28 +223,22 @@ QRegion FixedRowList::visualRegionForSelection(const QItemSelection& selection) 
     return region;
 }
 
-void FixedRowList::SetScrollRange() {
+void FixedRowList::updateGeometries() {
     const int page = RowsPerPage();
     QScrollBar* bar = verticalScrollBar();
     bar->setSingleStep(1);
     bar->setPageStep(page);
     bar->setRange(0, std::max(0, RowCount() - page));
     horizontalScrollBar()->setRange(0, 0);
-}
-
-void FixedRowList::updateGeometries() {
-    SetScrollRange();
     QAbstractItemView::updateGeometries();
 }
 
 void FixedRowList::Relayout() {
-    // While the list is not shown (its box being filled an entry at a time) only the scroll
-    // range follows the rows: Qt's own geometry update posts events, which for every entry
-    // added tripled the cost of adding it. Shown, the list is laid out in full.
-    if (!isVisible()) {
-        SetScrollRange();
+    // Laid out when it is shown: a change of the scroll range posts an event (the scroll area
+    // hears of it queued), and so does Qt's geometry update, which for every entry added to a
+    // box while its list is hidden tripled the cost of adding it.
+    if (!isVisible())
         return;
-    }
     updateGeometries();
     viewport()->update();
 }

@@ -59,7 +59,6 @@ private:
     // viewport so that far rows do not overflow.
     QRect Band(int first, int last) const;
     void Relayout();
-    void SetScrollRange();
 
     int rowHeight_;
     QPersistentModelIndex hover_;
