@@ -7,7 +7,9 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -72,6 +74,9 @@ void SnapshotRead::Reserve(sqlite3_stmt* count, Snapshot& rows) {
 }
 
 void SnapshotRead::Run() noexcept {
+    // The window's thread comes first: on a machine of few cores the reads would otherwise take
+    // its time while it builds and draws the windows. (On Linux a thread's nice value is its own.)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     try {
         // The kind is checked by the path's status, not by opening it: a FIFO put in the file's
         // place would block an open for good, and closing a descriptor of the file would drop
