@@ -5,6 +5,7 @@
 #include "db/TTable.h"
 
 #include <QString>
+#include <QStringView>
 #include <concepts>
 
 namespace data {
@@ -13,9 +14,16 @@ namespace data {
 // column: a text of another length is passed by without looking at its characters.
 inline bool ColumnEquals(const db::SnapshotColumn& column, qsizetype row, const QString& typed) {
     switch (column.KindAt(row)) {
-    case db::Value::Kind::Text:
-        return column.TextSizeAt(row) == static_cast<std::uint64_t>(typed.size()) &&
-               column.TextAt(row) == typed;
+    case db::Value::Kind::Text: {
+        if (column.TextSizeAt(row) != static_cast<std::uint64_t>(typed.size()))
+            return false;
+        if (typed.isEmpty())
+            return true;
+        // Names of one length mostly differ at an end (a number, a first letter): those are told
+        // apart without a call to compare the whole text.
+        const QStringView text = column.TextAt(row);
+        return text.back() == typed.back() && text.front() == typed.front() && text == typed;
+    }
     case db::Value::Kind::Null:
         return false;
     default:

@@ -174,14 +174,17 @@ protected:
 };
 
 TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
-    // (code, fname, lname, entered, nidnumber): repeated names and pairs, letter case, a number in
-    // a name field, rows without a last name, without a first name and without a code.
+    // (code, fname, lname, entered, nidnumber): repeated names and pairs, letter case, names of
+    // one length that share their first and last letters, a number in a name field, rows without a
+    // last name, without a first name and without a code.
     testsupport::TableFixture::Insert(
         QStringLiteral("stdata.db"), QStringLiteral("stdata"),
         {{Value(1), Value(u"علي"), Value(u"رضايي"), Value(1390), Value(11)},
          {Value(2), Value(u"Sara"), Value(u"Ahmadi"), Value(1391), Value(12)},
          {Value(3), Value(u"علي"), Value(u"رضايي"), Value(1392), Value(13)},
          {Value(4), Value(u"Sara"), Value(u"ahmadi"), Value(1393), Value(14)},
+         {Value(40), Value(u"Mina"), Value(u"Ahamdi"), Value(1393), Value(40)},
+         {Value(41), Value(u"علي"), Value(u"رضاپي"), Value(1393), Value(41)},
          {Value(5), Value(7), Value(42), Value(1394), Value(15)},
          {Value(6), Value(u"x"), Value(u"NoCode"), Value(1395), Value(16)},
          {Value(), Value(u"x"), Value(u"NoCode"), Value(1396), Value(17)},
