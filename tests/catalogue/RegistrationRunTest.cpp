@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
+#include "support/OperatorSteps.h"
 #include "support/TableFixture.h"
 #include "support/TableTool.h"
 #include "support/TempFolder.h"
@@ -47,16 +48,8 @@ private:
     QTimer poll_;
 };
 
-void Press(QPushButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Types the text key by key; Persian letters cannot go through QTest::keyClicks.
-void Type(QWidget* box, const QString& text) {
-    box->setFocus();
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
+using testsupport::Press;
+using testsupport::Type;
 
 // Empties a box as the operator does: select all, delete.
 void Erase(QWidget* box) {
