@@ -46,11 +46,8 @@ qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
                 return index;
             continue;
         }
-        const std::uint32_t length = column.TextSizeAt(row);
-        if (length < size)
-            continue;
-        const QStringView text = column.TextAt(row);
-        if ((size == 0 || match.MayBegin(text.front().unicode())) && match(text))
+        // The length is in the cell: a shorter text is passed by without reading it.
+        if (column.TextSizeAt(row) >= size && match(column.TextAt(row)))
             return index;
     }
     return -1;

@@ -25,8 +25,7 @@ public:
 
     qsizetype Count() const override { return count_; }
     QStringView At(qsizetype index) const override;
-    // Straight through the snapshot's column: a row is passed by on its length, then on its first
-    // character, as the match would.
+    // Straight through the snapshot's column, one call for the whole search.
     qsizetype FindPrefix(QStringView typed) const override;
 
 private:

@@ -16,19 +16,18 @@ class PrefixMatch {
 public:
     explicit PrefixMatch(QStringView typed);
 
-    qsizetype Size() const { return typed_.size(); }
-    // For a text of at least Size() units: whether its first unit can begin a match.
-    bool MayBegin(char16_t unit) const {
-        if (typed_.isEmpty() || first_ == 0 || unit == typed_.front().unicode() || unit == first_)
-            return true;
-        return Cased(unit) && QChar::toCaseFolded(unit) == first_;
-    }
     bool operator()(QStringView text) const {
         return text.size() >= typed_.size() &&
                (typed_.isEmpty() || MayBegin(text.front().unicode())) && Compare(text);
     }
 
 private:
+    // Whether a text's first unit can begin a match.
+    bool MayBegin(char16_t unit) const {
+        if (first_ == 0 || unit == typed_.front().unicode() || unit == first_)
+            return true;
+        return Cased(unit) && QChar::toCaseFolded(unit) == first_;
+    }
     bool Compare(QStringView text) const;
     // Whether a unit folds to another one.
     static bool Cased(char16_t unit) { return CasedUnits()[unit]; }
