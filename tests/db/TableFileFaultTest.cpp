@@ -1,9 +1,9 @@
 #include "Helpers.h"
 #include "data/DefaultSchema.h"
 #include "db/Snapshot.h"
-#include "db/SnapshotRead.h"
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"
+#include "db/files/SnapshotRead.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
