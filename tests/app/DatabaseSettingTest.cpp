@@ -15,8 +15,7 @@ TEST(DatabaseSetting, TheUrlOfTheDatabaseSectionAsWritten) {
         {"[database]\n  url =  \"postgresql://db/office?sslmode=require\"  \r\n",
          "postgresql://db/office?sslmode=require"},
         // Only the database section counts; comments and other keys are passed over.
-        {"url=wrong\n[other]\nurl=wrong\n[database]\n# url=commented\n; url=too\nuser=x\n",
-         ""},
+        {"url=wrong\n[other]\nurl=wrong\n[database]\n# url=commented\n; url=too\nuser=x\n", ""},
         // A comma or an equals sign in the value is kept, as a multi-host URL needs.
         {"[database]\nurl=postgresql://a:5432,b:5432/office?target_session_attrs=read-write\n",
          "postgresql://a:5432,b:5432/office?target_session_attrs=read-write"},
