@@ -365,7 +365,8 @@ LayoutEngine::Arranged LayoutEngine::Arrange(const Band& band, const Context& co
             }
         }
         fit.lineHeight = measure_.LineHeight(doc_.fonts[fit.font]);
-        const double needed = fit.lines.size() > 1 ? fit.lineHeight * fit.lines.size() : 0.0;
+        const double needed =
+            fit.lines.size() > 1 ? fit.lineHeight * static_cast<double>(fit.lines.size()) : 0.0;
         if (needed > item.rect.height() + kEpsilon) {
             growth.emplace_back(item.rect.bottom(), needed - item.rect.height());
         }
@@ -446,7 +447,7 @@ LayoutEngine::Arranged LayoutEngine::Arrange(const Band& band, const Context& co
             continue;
         }
         // One operation a line, so that every device draws the same lines.
-        const double block = fit.lineHeight * fit.lines.size();
+        const double block = fit.lineHeight * static_cast<double>(fit.lines.size());
         double y = area.top();
         if (vertical == Qt::AlignVCenter) {
             y = area.center().y() - block / 2.0;
