@@ -3,6 +3,7 @@
 // from the output-options dialog's printer choice; the job it keeps is read back.
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
+#include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvProject.h"
@@ -40,7 +41,8 @@ protected:
         // Before the print support asks the print system for the first time.
         qputenv("CUPS_SERVER", (kCups + QStringLiteral("/cups.sock")).toUtf8());
         application.UseDialogs(dialogs);
-        data::DefaultSchema::Report().CreateFile(folder.File(QStringLiteral("show.db")));
+        db::TableFileSchema::Create(data::DefaultSchema::Report(),
+                                    folder.File(QStringLiteral("show.db")));
         QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT),
                     folder.File(QStringLiteral("rav1.rav")));
         project.SetProjectFile(folder.File(QStringLiteral("rav1.rav")));
