@@ -1,6 +1,7 @@
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
+#include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
@@ -38,7 +39,8 @@ class ReportRun : public ::testing::Test {
 protected:
     ReportRun() {
         application.UseDialogs(dialogs);
-        data::DefaultSchema::Report().CreateFile(folder.File(QStringLiteral("show.db")));
+        db::TableFileSchema::Create(data::DefaultSchema::Report(),
+                                    folder.File(QStringLiteral("show.db")));
         QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
         project.SetProjectFile(ProjectFile());
         project.SetDate(QDate(2024, 3, 21));

@@ -2,6 +2,7 @@
 
 #include "data/DefaultSchema.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 #include "db/server/ServerTable.h"
 
 #include <QDir>
@@ -192,7 +193,7 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
-    data::DefaultSchema::CreateAllOnServer(connection);
+    db::ServerSchema::Create(connection, data::DefaultSchema::Schemas());
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {

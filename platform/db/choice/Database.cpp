@@ -1,5 +1,6 @@
 #include "db/choice/Database.h"
 
+#include "db/files/TableFile.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
 
@@ -30,6 +31,9 @@ core::Exception Refusal(const QString& message) {
 
 void Database::UseFiles() {
     Current() = {};
+    TableStorage::UseOpener([](const QString& tableName) -> std::shared_ptr<TableStorage> {
+        return TableFile::Acquire(tableName);
+    });
 }
 
 void Database::CheckServerUrl(const QString& url) {
@@ -59,6 +63,7 @@ void Database::UseServer(const QString& url) {
     CheckServerUrl(url);
     Current() = {};
     Current().url = url;
+    TableStorage::UseOpener(&Database::ServerTableNamed);
 }
 
 bool Database::OnServer() {
