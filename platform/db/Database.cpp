@@ -11,6 +11,7 @@ namespace {
 
 struct Choice {
     QString url;
+    std::chrono::milliseconds deadline = ServerConnection::DefaultDeadline;
     std::shared_ptr<ServerConnection> connection;
     // Kept for the whole run, as the open table files are, so that a component that opens the
     // table again finds its rows in memory.
@@ -55,10 +56,11 @@ void Database::CheckServerUrl(const QString& url) {
             "environment variable, and give the URL without it."));
 }
 
-void Database::UseServer(const QString& url) {
+void Database::UseServer(const QString& url, std::chrono::milliseconds deadline) {
     CheckServerUrl(url);
     Current() = {};
     Current().url = url;
+    Current().deadline = deadline;
 }
 
 bool Database::OnServer() {
@@ -74,7 +76,7 @@ std::shared_ptr<ServerConnection> Database::Connection() {
     if (choice.url.isEmpty())
         return nullptr;
     if (!choice.connection)
-        choice.connection = std::make_shared<ServerConnection>(choice.url);
+        choice.connection = std::make_shared<ServerConnection>(choice.url, choice.deadline);
     return choice.connection;
 }
 
