@@ -1,7 +1,7 @@
 #include "app/DatabaseSetting.h"
 
 #include "core/Exception.h"
-#include "db/ServerConnection.h"
+#include "db/server/ServerConnection.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "data/Tables.h"
 #include "db/EngineError.h"
-#include "db/ServerSchema.h"
+#include "db/server/ServerSchema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ServerConnection.h"
+#include "db/server/ServerConnection.h"
 
 #include <QString>
 #include <chrono>
