@@ -117,6 +117,14 @@ void OwnServer::Resume() const {
     Control(QStringLiteral("resume"));
 }
 
+void OwnServer::Pause() const {
+    Control(QStringLiteral("pause"));
+}
+
+void OwnServer::Continue() const {
+    Control(QStringLiteral("continue"));
+}
+
 void OwnServer::Control(const QString& command) const {
     RunPgServer(command, folder_);
 }

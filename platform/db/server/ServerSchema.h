@@ -26,6 +26,10 @@ public:
     static bool Exists(ServerConnection& connection, const QString& tableName);
     // The server's type for a field.
     static QString Declaration(const FieldDef& field);
+
+private:
+    // The table of the writes' tokens and its functions (ServerConnection::BeginWrite).
+    static void CreateWriteTokens(ServerConnection& connection, const QString& definer);
 };
 
 } // namespace db

@@ -25,6 +25,8 @@ public:
     // Names of the server objects the program's tables rely on.
     static inline const QString OrderColumn = QStringLiteral("row_order");
     static inline const QString ChangeTable = QStringLiteral("unitselection_changes");
+    // The tokens of the writes: a write's own transaction stores its row.
+    static inline const QString WriteTable = QStringLiteral("unitselection_writes");
 
     // The table named by a component's bare file name ("stdata.db" is the table "stdata").
     ServerTable(std::shared_ptr<ServerConnection> connection, const QString& fileName);
