@@ -2,6 +2,7 @@
 
 #include "data/Tables.h"
 #include "db/EngineError.h"
+#include "db/ServerConnection.h"
 #include "db/ServerSchema.h"
 
 #include <QDir>
@@ -69,11 +70,43 @@ void DefaultSchema::CreateAll(const QString& folder) {
         schema.CreateFile(dir.absoluteFilePath(file));
 }
 
-void DefaultSchema::CreateAllOnServer(db::ServerConnection& connection) {
+bool DefaultSchema::CreateAllOnServer(db::ServerConnection& connection) {
     QList<db::TableSchema> schemas;
     for (const auto& [file, schema] : All())
         schemas << schema;
-    db::ServerSchema::Create(connection, schemas);
+    connection.Begin({});
+    try {
+        db::ServerSchema::CreateIn(connection, schemas);
+        const bool granted = GrantDeskGroups(connection);
+        connection.Commit({});
+        return granted;
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+}
+
+bool DefaultSchema::GrantDeskGroups(db::ServerConnection& connection) {
+    if (!db::ServerSchema::EnsureGroup(connection, RegisteringGroup) ||
+        !db::ServerSchema::EnsureGroup(connection, LookingGroup))
+        return false;
+    const QString report = Report().tableName;
+    for (const auto& [file, schema] : All()) {
+        if (!db::ServerSchema::Exists(connection, schema.tableName))
+            continue;
+        // Registering and selecting only add rows; the report table is emptied and filled again
+        // by every report, from any desk.
+        const QStringList rights =
+            schema.tableName == report
+                ? QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                              QStringLiteral("DELETE")}
+                : QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT")};
+        db::ServerSchema::Grant(connection, RegisteringGroup, schema.tableName, rights);
+        db::ServerSchema::Grant(connection, LookingGroup, schema.tableName,
+                                schema.tableName == report ? rights
+                                                           : QStringList{QStringLiteral("SELECT")});
+    }
+    return true;
 }
 
 } // namespace data

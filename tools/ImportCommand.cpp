@@ -1,11 +1,13 @@
 #include "ImportCommand.h"
 
+#include "DeskGroups.h"
 #include "ImportInterrupt.h"
 #include "ImportJob.h"
 #include "ImportOptions.h"
 #include "ImportProgress.h"
 #include "ServerUrl.h"
 #include "core/Exception.h"
+#include "data/DefaultSchema.h"
 #include "db/Database.h"
 #include "db/ParadoxCodePage.h"
 #include "db/ParadoxReader.h"
@@ -162,8 +164,10 @@ QStringList WriteAll(const std::vector<OpenTable>& tables, bool codePageNamed,
                                   .arg(table.reader->RowCount()));
             report << Report(table, written, server != nullptr);
         }
-        if (server)
+        if (server) {
+            report << DeskGroupsLine(data::DefaultSchema::GrantDeskGroups(*server));
             server->Commit({});
+        }
     } catch (...) {
         if (server)
             server->Rollback();

@@ -203,4 +203,15 @@ void TestDatabase::CreateRole(const QString& role, const QString& rights) const 
              .arg(rights, role));
 }
 
+QString TestDatabase::CreateMember(const QString& group) const {
+    // Roles belong to the whole server: named for the database, so that tests never share one.
+    const QString role = name_ + u'_' + group;
+    Exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN IN ROLE \"%2\"").arg(role, group));
+    return role;
+}
+
+void TestDatabase::ExecAs(const QString& role, const QString& sql) const {
+    Run(Url(role), sql, {});
+}
+
 } // namespace testsupport
