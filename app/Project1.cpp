@@ -3,7 +3,7 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
-#include "db/Database.h"
+#include "db/choice/Database.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
 #include "vcl/TApplication.h"

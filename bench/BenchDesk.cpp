@@ -9,7 +9,7 @@
 #include "ProgramWindows.h"
 #include "catalogue/Unit2.h"
 #include "core/Exception.h"
-#include "db/Database.h"
+#include "db/choice/Database.h"
 
 #include <QApplication>
 #include <QDir>

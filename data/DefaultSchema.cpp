@@ -2,8 +2,8 @@
 
 #include "data/Tables.h"
 #include "db/EngineError.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSchema.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 
 #include <QDir>
 #include <QFileInfo>

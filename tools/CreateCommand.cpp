@@ -5,8 +5,8 @@
 #include "core/CommandLine.h"
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
-#include "db/Database.h"
-#include "db/ServerConnection.h"
+#include "db/choice/Database.h"
+#include "db/server/ServerConnection.h"
 
 #include <QDir>
 

@@ -3,10 +3,10 @@
 #include "ServerUrl.h"
 #include "core/CommandLine.h"
 #include "data/Scan.h"
-#include "db/Database.h"
-#include "db/ServerConnection.h"
-#include "db/ServerTable.h"
 #include "db/TTable.h"
+#include "db/choice/Database.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerTable.h"
 
 #include <QDir>
 #include <QFileInfo>

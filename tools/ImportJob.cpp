@@ -1,7 +1,7 @@
 #include "ImportJob.h"
 
 #include "core/Exception.h"
-#include "db/ParadoxReader.h"
+#include "legacy/ParadoxReader.h"
 
 #include <QDir>
 #include <QFile>

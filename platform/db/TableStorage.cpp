@@ -1,7 +1,7 @@
 #include "db/TableStorage.h"
 
-#include "db/Database.h"
-#include "db/TableFile.h"
+#include "db/choice/Database.h"
+#include "db/files/TableFile.h"
 
 namespace db {
 

@@ -3,9 +3,9 @@
 // refusal is the server's own, checked by plain SQL as a member of each group.
 #include "Helpers.h"
 #include "data/DefaultSchema.h"
-#include "db/Database.h"
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"
+#include "db/choice/Database.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // situation: a table missing, a server that cannot be reached, a role that may only read, a lock
 // held past the timeout; and how a URL may and may not carry a password.
 #include "Helpers.h"
-#include "db/Database.h"
 #include "db/TTable.h"
+#include "db/choice/Database.h"
 #include "support/TestStorage.h"
 
 #include <QFile>

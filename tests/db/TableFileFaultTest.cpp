@@ -1,8 +1,8 @@
 #include "Helpers.h"
 #include "data/DefaultSchema.h"
 #include "db/Snapshot.h"
-#include "db/SnapshotRead.h"
 #include "db/TTable.h"
+#include "db/files/SnapshotRead.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
@@ -17,7 +17,6 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -95,8 +94,9 @@ public:
             EXPECT_TRUE(QDir().mkdir(file));
             break;
         case Kind::Device:
-            // A character device that never ends: the same numbers as /dev/zero.
-            EXPECT_EQ(mknod(path.constData(), S_IFCHR | 0644, makedev(1, 5)), 0);
+            // A character device that never ends, reached through a link: making a device node
+            // of its own would need root.
+            EXPECT_EQ(symlink("/dev/zero", path.constData()), 0);
             break;
         }
     }

@@ -1,4 +1,4 @@
-#include "db/TableFileLoad.h"
+#include "db/files/TableFileLoad.h"
 
 #include "core/Exception.h"
 #include "support/TableFixture.h"

@@ -2,7 +2,7 @@
 // the reader's own error, never crash, hang or read outside the file.
 
 #include "core/Exception.h"
-#include "db/ParadoxReader.h"
+#include "legacy/ParadoxReader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "db/ParadoxReader.h"
+#include "legacy/ParadoxReader.h"
 
 #include "core/Exception.h"
 

@@ -1,8 +1,8 @@
 #include "support/TestServer.h"
 
 #include "data/DefaultSchema.h"
-#include "db/ServerConnection.h"
-#include "db/ServerTable.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "db/SqliteStatement.h"
+#include "db/files/SqliteStatement.h"
 
 #include "db/EngineError.h"
 

@@ -1,11 +1,11 @@
-#include "db/TableFile.h"
+#include "db/files/TableFile.h"
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
-#include "db/ParadoxReader.h"
 #include "db/ReadOnlyDescriptor.h"
 #include "db/Snapshot.h"
-#include "db/SnapshotRead.h"
+#include "db/files/SnapshotRead.h"
+#include "legacy/ParadoxReader.h"
 
 #include <QDir>
 #include <QFile>

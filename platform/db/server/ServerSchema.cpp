@@ -1,9 +1,9 @@
-#include "db/ServerSchema.h"
+#include "db/server/ServerSchema.h"
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
-#include "db/ServerConnection.h"
-#include "db/ServerTable.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerTable.h"
 
 #include <QStringList>
 #include <libpq-fe.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/BulkLoad.h"
-#include "db/SqliteStatement.h"
 #include "db/TableSchema.h"
+#include "db/files/SqliteStatement.h"
 
 #include <QString>
 #include <memory>

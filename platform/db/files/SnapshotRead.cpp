@@ -1,4 +1,4 @@
-#include "db/SnapshotRead.h"
+#include "db/files/SnapshotRead.h"
 
 #include "db/EngineError.h"
 #include "db/Snapshot.h"

@@ -1,9 +1,9 @@
-#include "db/ServerTable.h"
+#include "db/server/ServerTable.h"
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
-#include "db/ServerConnection.h"
 #include "db/Snapshot.h"
+#include "db/server/ServerConnection.h"
 
 #include <QFileInfo>
 #include <QStringList>

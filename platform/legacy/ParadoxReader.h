@@ -1,10 +1,10 @@
 #pragma once
 
-#include "db/ParadoxCodePage.h"
-#include "db/ParadoxField.h"
-#include "db/ParadoxHeader.h"
 #include "db/TableSchema.h"
 #include "db/Value.h"
+#include "legacy/ParadoxCodePage.h"
+#include "legacy/ParadoxField.h"
+#include "legacy/ParadoxHeader.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -2,9 +2,9 @@
 
 #include "core/Exception.h"
 #include "db/FieldDef.h"
-#include "db/SqliteStatement.h"
 #include "db/TableStorage.h"
 #include "db/Value.h"
+#include "db/files/SqliteStatement.h"
 
 #include <QList>
 #include <QString>

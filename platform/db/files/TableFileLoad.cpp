@@ -1,4 +1,4 @@
-#include "db/TableFileLoad.h"
+#include "db/files/TableFileLoad.h"
 
 #include "db/EngineError.h"
 #include "db/FieldConversion.h"

@@ -1,7 +1,7 @@
-#include "db/Database.h"
+#include "db/choice/Database.h"
 
-#include "db/ServerConnection.h"
-#include "db/ServerTable.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerTable.h"
 
 #include <QHash>
 #include <libpq-fe.h>

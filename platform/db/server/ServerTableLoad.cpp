@@ -1,11 +1,11 @@
-#include "db/ServerTableLoad.h"
+#include "db/server/ServerTableLoad.h"
 
 #include "db/EngineError.h"
 #include "db/FieldConversion.h"
 #include "db/Identifier.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSchema.h"
-#include "db/ServerTable.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
+#include "db/server/ServerTable.h"
 
 #include <QStringList>
 #include <libpq-fe.h>

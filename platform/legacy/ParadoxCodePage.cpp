@@ -1,4 +1,4 @@
-#include "db/ParadoxCodePage.h"
+#include "legacy/ParadoxCodePage.h"
 
 #include "core/Exception.h"
 
