@@ -4,7 +4,7 @@
 // in memory, the same durable commit), which is the floor under the import's writing.
 
 #include "BenchTables.h"
-#include "db/ParadoxCodePage.h"
+#include "legacy/ParadoxCodePage.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "catalogue/Unit2.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
-#include "db/Database.h"
+#include "db/choice/Database.h"
 #include "selection/Unit4.h"
 
 #include <QFile>

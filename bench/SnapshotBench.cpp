@@ -3,7 +3,7 @@
 
 #include "BenchTables.h"
 #include "db/Snapshot.h"
-#include "db/TableFile.h"
+#include "db/files/TableFile.h"
 
 #include <QDir>
 #include <QFile>

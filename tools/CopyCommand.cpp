@@ -5,12 +5,12 @@
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "data/Scan.h"
-#include "db/Database.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSchema.h"
-#include "db/ServerTableLoad.h"
 #include "db/TTable.h"
-#include "db/TableFileLoad.h"
+#include "db/choice/Database.h"
+#include "db/files/TableFileLoad.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
+#include "db/server/ServerTableLoad.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,10 @@
 #include "core/CommandLine.h"
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
-#include "db/Database.h"
-#include "db/ServerConnection.h"
+#include "db/choice/Database.h"
+#include "db/files/TableFileSchema.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 
 #include <QDir>
 
@@ -27,7 +29,7 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (IsServerUrl(folders[0])) {
         db::Database::CheckServerUrl(folders[0]);
         db::ServerConnection connection(folders[0]);
-        data::DefaultSchema::CreateAllOnServer(connection);
+        db::ServerSchema::Create(connection, data::DefaultSchema::Schemas());
         for (const auto& [file, schema] : data::DefaultSchema::All())
             out << "created table " << schema.tableName << "\n";
         return 0;
@@ -37,7 +39,7 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
         err << "tabletool: the folder does not exist: " << folders[0] << "\n";
         return 1;
     }
-    data::DefaultSchema::CreateAll(dir.path());
+    db::TableFileSchema::CreateAll(dir.path(), data::DefaultSchema::All());
     for (const auto& [file, schema] : data::DefaultSchema::All())
         out << "created " << dir.filePath(file) << "\n";
     return 0;

@@ -3,8 +3,8 @@
 #include "ServerUrl.h"
 #include "core/CommandLine.h"
 #include "data/Scan.h"
-#include "db/Database.h"
 #include "db/TTable.h"
+#include "db/choice/Database.h"
 
 #include <QDir>
 #include <QFileInfo>

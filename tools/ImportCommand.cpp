@@ -6,13 +6,13 @@
 #include "ImportProgress.h"
 #include "ServerUrl.h"
 #include "core/Exception.h"
-#include "db/Database.h"
-#include "db/ParadoxCodePage.h"
-#include "db/ParadoxReader.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSchema.h"
-#include "db/ServerTableLoad.h"
-#include "db/TableFileLoad.h"
+#include "db/choice/Database.h"
+#include "db/files/TableFileLoad.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
+#include "db/server/ServerTableLoad.h"
+#include "legacy/ParadoxCodePage.h"
+#include "legacy/ParadoxReader.h"
 
 #include <QDir>
 #include <QFile>

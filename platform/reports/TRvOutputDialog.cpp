@@ -1,6 +1,7 @@
 #include "reports/TRvOutputDialog.h"
 
 #include "reports/OutputFile.h"
+#include "reports/PrintJob.h"
 #include "vcl/TApplication.h"
 
 #include <QCheckBox>
@@ -240,9 +241,11 @@ QPrinter& TRvOutputDialog::Printer() {
     return *printer_;
 }
 
-std::unique_ptr<QPrinter> TRvOutputDialog::TakePrinter() {
-    Printer();
-    return std::move(printer_);
+QString TRvOutputDialog::PaperName() const {
+    if (!printer_) {
+        return {};
+    }
+    return PrintJob::PaperName(printer_->pageLayout().pageSize());
 }
 
 void TRvOutputDialog::Setup() {

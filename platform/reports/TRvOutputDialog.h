@@ -43,9 +43,9 @@ public:
     QString PrinterName() const;
     PrintOptions Options() const;
 
-    // The printer as the operator set it up, made for the chosen printer on first use with the
-    // report's page.
-    std::unique_ptr<QPrinter> TakePrinter();
+    // The paper the operator chose in the printer's setup, by its print-system name; empty when
+    // the setup was not used or its paper has no such name (the printer's own then).
+    QString PaperName() const;
 
 protected:
     // With the file chosen: the name is made whole, a folder that cannot take it is reported and

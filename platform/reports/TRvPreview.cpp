@@ -3,7 +3,7 @@
 #include "reports/OutputFile.h"
 #include "reports/PdfOutput.h"
 #include "reports/PreviewPage.h"
-#include "reports/PrintLoop.h"
+#include "reports/PrintJob.h"
 #include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
@@ -276,7 +276,8 @@ void TRvPreview::Print() {
         options.fromPage = printer.fromPage();
         options.toPage = printer.toPage();
     }
-    PrintLoop::Print(document_, printer, options);
+    PrintJob::Send(document_, printer.printerName(), options,
+                   PrintJob::PaperName(printer.pageLayout().pageSize()));
 }
 
 void TRvPreview::SaveAsPdf() {

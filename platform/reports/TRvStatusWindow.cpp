@@ -63,8 +63,15 @@ void TRvStatusWindow::Open() {
     sinceEvents_.start();
 }
 
+void TRvStatusWindow::Cancel() {
+    cancelled_ = true;
+    status_->setText(QStringLiteral("در حال انصراف…"));
+}
+
 bool TRvStatusWindow::Step(const QString& status, int done, int total) {
-    status_->setText(status);
+    if (!cancelled_) {
+        status_->setText(status);
+    }
     progress_->setRange(0, std::max(total, 1));
     progress_->setValue(done);
     if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs || done == total) {

@@ -1,8 +1,9 @@
 #include "support/TestServer.h"
 
 #include "data/DefaultSchema.h"
-#include "db/ServerConnection.h"
-#include "db/ServerTable.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
+#include "db/server/ServerTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,14 @@ void OwnServer::Resume() const {
     Control(QStringLiteral("resume"));
 }
 
+void OwnServer::Pause() const {
+    Control(QStringLiteral("pause"));
+}
+
+void OwnServer::Continue() const {
+    Control(QStringLiteral("continue"));
+}
+
 void OwnServer::Control(const QString& command) const {
     RunPgServer(command, folder_);
 }
@@ -192,7 +201,7 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
-    data::DefaultSchema::CreateAllOnServer(connection);
+    db::ServerSchema::Create(connection, data::DefaultSchema::Schemas());
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {

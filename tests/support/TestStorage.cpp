@@ -1,6 +1,6 @@
 #include "support/TestStorage.h"
 
-#include "db/Database.h"
+#include "db/choice/Database.h"
 #include "support/TableFixture.h"
 
 namespace testsupport {

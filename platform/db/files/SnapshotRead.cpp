@@ -1,0 +1,135 @@
+#include "db/files/SnapshotRead.h"
+
+#include "db/Snapshot.h"
+#include "db/files/SqliteError.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+SnapshotRead::SnapshotRead(Source source) : source_(std::move(source)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+SnapshotRead::~SnapshotRead() {
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::shared_ptr<Snapshot> SnapshotRead::Take() {
+    if (thread_.joinable())
+        thread_.join();
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return rows_;
+}
+
+int SnapshotRead::ReadRows(sqlite3_stmt* select, Snapshot& rows, const std::atomic<bool>* stop) {
+    const int columns = rows.Columns();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            SnapshotColumn& column = rows.Column(c);
+            switch (sqlite3_column_type(select, c)) {
+            case SQLITE_INTEGER:
+                column.AddInteger(sqlite3_column_int64(select, c));
+                break;
+            case SQLITE_FLOAT:
+                column.AddReal(sqlite3_column_double(select, c));
+                break;
+            case SQLITE_NULL:
+                column.AddNull();
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, c));
+                column.AddTextUtf8(QByteArrayView(text, sqlite3_column_bytes(select, c)));
+                break;
+            }
+            default: {
+                // A blob reads as text: the table layer knows no other kind of value.
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, c));
+                column.AddTextUtf8(QByteArrayView(bytes, sqlite3_column_bytes(select, c)));
+                break;
+            }
+            }
+        }
+        rows.EndRow();
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return SQLITE_INTERRUPT;
+    }
+    return rc;
+}
+
+void SnapshotRead::Reserve(sqlite3_stmt* count, Snapshot& rows) {
+    if (sqlite3_step(count) == SQLITE_ROW)
+        rows.Reserve(static_cast<qsizetype>(sqlite3_column_int64(count, 0)));
+    sqlite3_reset(count);
+}
+
+void SnapshotRead::Run() noexcept {
+    // The window's thread comes first: on a machine of few cores the reads would otherwise take
+    // its time while it builds and draws the windows. (On Linux a thread's nice value is its own.)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    try {
+        // The kind is checked by the path's status, not by opening it: a FIFO put in the file's
+        // place would block an open for good, and closing a descriptor of the file would drop
+        // the locks that this process's connections hold on it.
+        struct stat st {};
+        const QByteArray local = QFile::encodeName(source_.path);
+        if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_dev) != source_.device ||
+            static_cast<std::uint64_t>(st.st_ino) != source_.inode)
+            return;
+
+        sqlite3* raw = nullptr;
+        const int orc =
+            sqlite3_open_v2(source_.path.toUtf8().constData(), &raw, source_.openFlags, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+        if (orc != SQLITE_OK)
+            throw SqliteError::FromConnection(db.get(), orc, source_.path);
+        sqlite3_busy_timeout(db.get(), source_.busyTimeoutMs);
+        sqlite3_extended_result_codes(db.get(), 1);
+        // Every row is read once, in order: the pages from the root to the current leaf are all
+        // the cache needs (8 pages); more would only hold the rows twice while four tables load.
+        sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);
+
+        using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+        const auto prepare = [&db, this](const QString& text) {
+            const QByteArray sql = text.toUtf8();
+            sqlite3_stmt* statement = nullptr;
+            const int prc = sqlite3_prepare_v2(db.get(), sql.constData(),
+                                               static_cast<int>(sql.size()), &statement, nullptr);
+            Statement prepared(statement, sqlite3_finalize);
+            if (prc != SQLITE_OK)
+                throw SqliteError::FromConnection(db.get(), prc, source_.path);
+            return prepared;
+        };
+        const Statement select = prepare(source_.select);
+        const Statement count = prepare(source_.count);
+
+        // Counted and read in one transaction, so that the room made is the room the rows take.
+        sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+        auto fresh = std::make_shared<Snapshot>(source_.columns);
+        Reserve(count.get(), *fresh);
+        const int rc = ReadRows(select.get(), *fresh, &stop_);
+        sqlite3_reset(select.get());
+        sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+        if (stop_)
+            return;
+        if (rc != SQLITE_DONE)
+            throw SqliteError::FromConnection(db.get(), rc, source_.path);
+        fresh->EndLoad();
+        rows_ = std::move(fresh);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,268 @@
+#include "db/server/ServerTable.h"
+
+#include "db/EngineError.h"
+#include "db/Identifier.h"
+#include "db/Snapshot.h"
+#include "db/server/ServerConnection.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace db {
+namespace {
+
+QByteArray Utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+// One field of a result in text form into a snapshot column, by the field's type; a value that
+// does not read as its type (a column of a type the program does not know) is kept as text.
+void AddCell(SnapshotColumn& column, const FieldDef& field, const PGresult* result, int row,
+             int col) {
+    if (PQgetisnull(result, row, col)) {
+        column.AddNull();
+        return;
+    }
+    const char* text = PQgetvalue(result, row, col);
+    const int length = PQgetlength(result, row, col);
+    switch (field.type) {
+    case FieldDef::Type::Integer:
+    case FieldDef::Type::SmallInt: {
+        std::int64_t number = 0;
+        const auto [end, ec] = std::from_chars(text, text + length, number);
+        if (ec == std::errc() && end == text + length) {
+            column.AddInteger(number);
+            return;
+        }
+        break;
+    }
+    case FieldDef::Type::Real: {
+        double number = 0;
+        const auto [end, ec] = std::from_chars(text, text + length, number);
+        if (ec == std::errc() && end == text + length) {
+            column.AddReal(number);
+            return;
+        }
+        break;
+    }
+    case FieldDef::Type::Text:
+        break;
+    }
+    column.AddTextUtf8(QByteArrayView(text, length));
+}
+
+Value CellValue(const FieldDef& field, const PGresult* result, int row, int col) {
+    // Through a one-row column, so that a delta reads exactly as a whole read does.
+    SnapshotColumn column;
+    AddCell(column, field, result, row, col);
+    const Value value = column.At(0);
+    return value.kind() == Value::Kind::Text ? Value(value.Text()) : value;
+}
+
+} // namespace
+
+ServerTable::ServerTable(std::shared_ptr<ServerConnection> connection, const QString& fileName)
+    : connection_(std::move(connection)), name_(QFileInfo(fileName).completeBaseName()) {
+    ReadSchema();
+    Rows();
+}
+
+ServerTable::~ServerTable() {
+    RollbackWrite();
+}
+
+void ServerTable::ReadSchema() {
+    const ServerResult result =
+        connection_->Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+                          "has_table_privilege(a.attrelid, 'INSERT') AND NOT pg_is_in_recovery() "
+                          "AND NOT current_setting('transaction_read_only')::boolean "
+                          "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
+                          "AND NOT a.attisdropped ORDER BY a.attnum",
+                          {Utf8(QuoteIdentifier(name_))}, name_);
+    const PGresult* r = result.get();
+    bool ordered = false;
+    for (int row = 0; row < PQntuples(r); ++row) {
+        const QString column = QString::fromUtf8(PQgetvalue(r, row, 0));
+        readOnly_ = PQgetvalue(r, row, 2)[0] != 't';
+        if (column == OrderColumn)
+            ordered = true;
+        else
+            fields_ << FieldDef::FromDeclaration(column, QString::fromUtf8(PQgetvalue(r, row, 1)));
+    }
+    if (PQntuples(r) == 0)
+        throw EngineError::Make({QStringLiteral("The table does not exist on the database server."),
+                                 QStringLiteral("Table: %1").arg(name_)});
+    if (!ordered || fields_.isEmpty())
+        throw EngineError::Make(
+            {QStringLiteral("The table on the database server was not made for this program: it "
+                            "has no column \"%1\". Make the tables with: tabletool create URL")
+                 .arg(OrderColumn),
+             QStringLiteral("Table: %1").arg(name_)});
+
+    const QString table = QuoteIdentifier(name_);
+    QStringList columns, selected, parameters;
+    for (int i = 0; i < fields_.size(); ++i) {
+        columns << QuoteIdentifier(fields_[i].name);
+        selected << QStringLiteral("t.") + QuoteIdentifier(fields_[i].name);
+        parameters << QStringLiteral("$%1").arg(i + 1);
+    }
+    const QString order = QuoteIdentifier(OrderColumn);
+    // One statement, so one view of the table: the generation and the rows past a number (none:
+    // a single row of nulls beside the generation). The rows come in the server's order and are
+    // put in table order here: sorting a whole table on the server would spill to disk.
+    select_ = Utf8(QStringLiteral("SELECT c.\"generation\", t.%1, %2 FROM %3 c LEFT JOIN %4 t ON "
+                                  "t.%1 > $2 WHERE c.\"table_name\" = $1")
+                       .arg(order, selected.join(u", "), QuoteIdentifier(ChangeTable), table));
+    insert_ = Utf8(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, columns.join(u", "), parameters.join(u", ")));
+    deleteAll_ = Utf8(QStringLiteral("DELETE FROM %1").arg(table));
+}
+
+bool ServerTable::ReadFrom(std::int64_t after, bool whole) {
+    const ServerResult result =
+        connection_->Exec(select_.constData(), {Utf8(name_), QByteArray::number(after)}, name_);
+    const PGresult* r = result.get();
+    const int rows = PQntuples(r);
+    if (rows == 0)
+        throw EngineError::Make(
+            {QStringLiteral("The table on the database server was not made for this program: the "
+                            "change table holds no row for it. Make the tables with: tabletool "
+                            "create URL"),
+             QStringLiteral("Table: %1").arg(name_)});
+    const std::int64_t generation = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+    if (!whole && generation != generation_)
+        return false;
+    const int columns = static_cast<int>(fields_.size());
+    // The rows in table order: by their ordering number, which the server hands out in the
+    // order of the commits.
+    std::vector<std::pair<std::int64_t, int>> order;
+    order.reserve(static_cast<std::size_t>(rows));
+    bool sorted = true;
+    for (int row = 0; row < rows; ++row) {
+        if (PQgetisnull(r, row, 1))
+            continue;
+        const std::int64_t number = std::strtoll(PQgetvalue(r, row, 1), nullptr, 10);
+        sorted = sorted && (order.empty() || order.back().first < number);
+        order.emplace_back(number, row);
+    }
+    if (!sorted)
+        std::sort(order.begin(), order.end());
+    if (whole) {
+        auto fresh = std::make_shared<Snapshot>(columns);
+        fresh->Reserve(static_cast<qsizetype>(order.size()));
+        for (const auto& [number, row] : order) {
+            for (int c = 0; c < columns; ++c)
+                AddCell(fresh->Column(c), fields_[c], r, row, c + 2);
+            fresh->EndRow();
+        }
+        fresh->EndLoad();
+        snapshot_ = std::move(fresh);
+    } else {
+        QList<Value> values(columns);
+        for (const auto& [number, row] : order) {
+            for (int c = 0; c < columns; ++c)
+                values[c] = CellValue(fields_[c], r, row, c + 2);
+            snapshot_->Append(values);
+        }
+    }
+    const std::int64_t last = order.empty() ? after : order.back().first;
+    lastOrder_ = last;
+    generation_ = generation;
+    return true;
+}
+
+std::shared_ptr<Snapshot> ServerTable::Rows() {
+    if (!snapshot_ || !ReadFrom(lastOrder_, false))
+        ReadFrom(0, true);
+    return snapshot_;
+}
+
+std::optional<QByteArray> ServerTable::TextForm(const Value& value) {
+    switch (value.kind()) {
+    case Value::Kind::Null:
+        return std::nullopt;
+    case Value::Kind::Integer:
+        return QByteArray::number(static_cast<qlonglong>(value.Integer()));
+    case Value::Kind::Real: {
+        const double v = value.Real();
+        if (std::isnan(v))
+            return QByteArrayLiteral("NaN");
+        if (std::isinf(v))
+            return v > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+        return QByteArray::number(v, 'g', 17);
+    }
+    case Value::Kind::Text:
+        return value.TextView().toUtf8();
+    }
+    return std::nullopt;
+}
+
+void ServerTable::Insert(const QList<Value>& row) {
+    ServerParams params;
+    params.reserve(static_cast<std::size_t>(row.size()));
+    for (const Value& v : row)
+        params.push_back(TextForm(v));
+    try {
+        connection_->Exec(insert_.constData(), params, name_);
+        connection_->NoteRow(name_, params);
+    } catch (const core::Exception& e) {
+        throw EngineError::Make(QStringList{QStringLiteral("The row could not be stored.")} +
+                                e.Message().split(u'\n'));
+    }
+    // The next scan reads the row back with those of other desks, in the order they were stored.
+}
+
+void ServerTable::DeleteAll() {
+    connection_->Exec(deleteAll_.constData(), {}, name_);
+    snapshot_.reset();
+}
+
+void ServerTable::BeginWrite() {
+    if (writing_)
+        return;
+    if (!readOnly_) {
+        if (!connection_->InTransaction()) {
+            connection_->BeginWrite(name_);
+            inTransaction_ = true;
+        }
+        try {
+            connection_->Exec("SELECT \"unitselection_lock\"($1)", {Utf8(name_)}, name_);
+        } catch (...) {
+            RollbackWrite();
+            throw;
+        }
+    }
+    writing_ = true;
+}
+
+void ServerTable::CommitWrite() {
+    if (!writing_)
+        return;
+    writing_ = false;
+    if (inTransaction_) {
+        inTransaction_ = false;
+        try {
+            connection_->Commit(name_);
+        } catch (...) {
+            snapshot_.reset();
+            throw;
+        }
+    }
+}
+
+void ServerTable::RollbackWrite() noexcept {
+    if (inTransaction_) {
+        connection_->Rollback();
+        inTransaction_ = false;
+    }
+    if (writing_)
+        snapshot_.reset(); // it may hold rows of the write
+    writing_ = false;
+}
+
+} // namespace db

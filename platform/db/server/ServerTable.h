@@ -1,0 +1,70 @@
+#pragma once
+
+#include "db/FieldDef.h"
+#include "db/TableStorage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class ServerConnection;
+class Snapshot;
+
+// One table on a PostgreSQL server, shared by every component that names it in this run. The
+// table carries a hidden ordering column ("row_order", an identity) so that table order is the
+// order of insertion, and a row in the change table ("unitselection_changes") whose generation
+// moves when rows are changed or deleted. Inserts take that row's lock (a trigger does, for every
+// program), so rows are numbered in the order they are committed: a scan asks in one round trip
+// for the generation and the rows past the last it holds, and reads the whole table again only
+// when the generation moved.
+class ServerTable final : public TableStorage {
+public:
+    // Names of the server objects the program's tables rely on.
+    static inline const QString OrderColumn = QStringLiteral("row_order");
+    static inline const QString ChangeTable = QStringLiteral("unitselection_changes");
+    // The tokens of the writes: a write's own transaction stores its row.
+    static inline const QString WriteTable = QStringLiteral("unitselection_writes");
+
+    // The table named by a component's bare file name ("stdata.db" is the table "stdata").
+    ServerTable(std::shared_ptr<ServerConnection> connection, const QString& fileName);
+    ~ServerTable() override;
+
+    const QString& Name() const { return name_; }
+    const QList<FieldDef>& Fields() const override { return fields_; }
+    bool ReadOnly() const override { return readOnly_; }
+    bool Current() const override { return true; }
+
+    std::shared_ptr<Snapshot> Rows() override;
+    void Insert(const QList<Value>& row) override;
+    void DeleteAll() override;
+
+    // A transaction holding the change row's lock: no other desk or program inserts meanwhile.
+    void BeginWrite() override;
+    void CommitWrite() override;
+    void RollbackWrite() noexcept override;
+    bool Writing() const override { return writing_; }
+
+    // A value in PostgreSQL's text form, as bound to a statement.
+    static std::optional<QByteArray> TextForm(const Value& value);
+
+private:
+    void ReadSchema();
+    // Reads the rows past the given order number; false when the generation moved.
+    bool ReadFrom(std::int64_t after, bool whole);
+
+    std::shared_ptr<ServerConnection> connection_;
+    QString name_;
+    QList<FieldDef> fields_;
+    bool readOnly_ = false;
+    QByteArray select_, insert_, deleteAll_;
+    std::shared_ptr<Snapshot> snapshot_;
+    std::int64_t lastOrder_ = 0;
+    std::int64_t generation_ = 0;
+    bool writing_ = false;
+    bool inTransaction_ = false;
+};
+
+} // namespace db

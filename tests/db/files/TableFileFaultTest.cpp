@@ -1,0 +1,356 @@
+#include "db/Helpers.h"
+#include "data/DefaultSchema.h"
+#include "db/Snapshot.h"
+#include "db/TTable.h"
+#include "db/WriteTransaction.h"
+#include "db/files/SnapshotRead.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TableFixture;
+
+class TableFileFault : public testing::Test {
+protected:
+    void SetUp() override { TableFixture::CreateDefaultTables(); }
+
+    QString OpenError(const QString& file) {
+        db::TTable t(QStringLiteral("Table1"), file);
+        return ErrorOf([&] { t.Open(); });
+    }
+
+    static void WriteBytes(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(TableFileFault, AMissingFileIsAnErrorNamingItAndIsNeverCreated) {
+    const QString error = OpenError(QStringLiteral("nosuch.db"));
+    EXPECT_TRUE(error.startsWith(u"The table file does not exist.\n")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(u"nosuch.db"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("nosuch.db")));
+}
+
+TEST_F(TableFileFault, DamagedFilesEachGiveTheirError) {
+    const struct {
+        QByteArray bytes;
+        const char16_t* first;
+    } cases[] = {
+        {QByteArray(), u"The table file is empty: it holds no table."},
+        {QByteArray(4096, 'x'), u"The file is not a table file, or it is damaged."},
+        {QByteArrayLiteral("SQLite format 3").append('\0').append(QByteArray(200, '\x7f')),
+         u"The table file is damaged."},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(QStringLiteral("bad.db"), c.bytes);
+        const QString error = OpenError(QStringLiteral("bad.db"));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf16(c.first))) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"bad.db")) << error.toStdString();
+    }
+}
+
+// Puts something that is not a regular file where a table file is expected.
+class NotAFile {
+public:
+    enum class Kind { Fifo, Socket, Folder, Device };
+
+    NotAFile(Kind kind, const QString& file) : file_(file) {
+        QFile::remove(file);
+        const QByteArray path = QFile::encodeName(file);
+        switch (kind) {
+        case Kind::Fifo:
+            EXPECT_EQ(mkfifo(path.constData(), 0644), 0);
+            break;
+        case Kind::Socket: {
+            socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+            EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            EXPECT_EQ(listen(socket_, 1), 0);
+            break;
+        }
+        case Kind::Folder:
+            EXPECT_TRUE(QDir().mkdir(file));
+            break;
+        case Kind::Device:
+            // A character device that never ends, reached through a link: making a device node
+            // of its own would need root.
+            EXPECT_EQ(symlink("/dev/zero", path.constData()), 0);
+            break;
+        }
+    }
+    ~NotAFile() {
+        if (socket_ >= 0)
+            close(socket_);
+        QDir().rmdir(file_);
+        QFile::remove(file_);
+    }
+    NotAFile(const NotAFile&) = delete;
+    NotAFile& operator=(const NotAFile&) = delete;
+
+private:
+    QString file_;
+    int socket_ = -1;
+};
+
+// Runs an action that must not block on a FIFO: should it wait after all, a writer comes and goes
+// after a while, so that the wait ends and the test fails instead of hanging.
+QString ErrorWithoutBlocking(const QString& file, const std::function<void()>& action) {
+    std::atomic<bool> done = false;
+    std::thread unblocker([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            const int fd = open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const QString error = ErrorOf(action);
+    done = true;
+    unblocker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the open waited";
+    return error;
+}
+
+TEST_F(TableFileFault, WhatIsNotARegularFileIsRefusedAsDamagedAtOnceAtOpenAndBeforeAnAppend) {
+    using Kind = NotAFile::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"FIFO", Kind::Fifo},
+                 {"socket", Kind::Socket},
+                 {"folder", Kind::Folder},
+                 {"device", Kind::Device}};
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    const QByteArray good = [] {
+        QFile f(QStringLiteral("stdata.db"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto expectDamaged = [](const QString& error) {
+        EXPECT_EQ(error.section(u'\n', 0, 0),
+                  QStringLiteral("The file is not a table file, or it is damaged."))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QDir::current().absoluteFilePath(QStringLiteral("stdata.db"))))
+            << error.toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the first open, as at start-up.
+        {
+            const NotAFile thing(c.kind, QStringLiteral("stdata.db"));
+            db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+            expectDamaged(ErrorWithoutBlocking(QStringLiteral("stdata.db"), [&] { t.Open(); }));
+            EXPECT_FALSE(t.Active());
+        }
+        // Put in place of a file that a component holds open, as before a confirm's append; once
+        // the real file is back, the same component appends.
+        WriteBytes(QStringLiteral("stdata.db"), good);
+        db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+        t.Open();
+        {
+            const NotAFile thing(c.kind, QStringLiteral("stdata.db"));
+            expectDamaged(ErrorWithoutBlocking(QStringLiteral("stdata.db"), [&] { t.Append(); }));
+        }
+        WriteBytes(QStringLiteral("stdata.db"), good);
+        EXPECT_EQ(ErrorOf([&] {
+                      t.Append();
+                      t.SetFieldValue(u"code", Value(2));
+                      t.Post();
+                  }),
+                  QString());
+        t.Close();
+        EXPECT_EQ(TableFixture::Query(QStringLiteral("stdata.db"),
+                                      QStringLiteral("SELECT code FROM stdata ORDER BY rowid")),
+                  (QList<QList<Value>>{{Value(1)}, {Value(2)}}));
+        WriteBytes(QStringLiteral("stdata.db"), good);
+    }
+}
+
+TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNothingAtOnce) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    const auto readOf = [](const QString& file) {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
+        db::SnapshotRead::Source source;
+        source.path = QDir::current().absoluteFilePath(file);
+        source.select = QStringLiteral("SELECT code FROM stdata ORDER BY rowid");
+        source.columns = 1;
+        source.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+        source.busyTimeoutMs = 2000;
+        source.device = st.st_dev;
+        source.inode = st.st_ino;
+        return source;
+    };
+    // The file itself is read.
+    {
+        db::SnapshotRead read(readOf(QStringLiteral("stdata.db")));
+        const auto rows = read.Take();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->Rows(), 1);
+    }
+    // A FIFO at the path, even the very one noted as opened, would block SQLite's open (of a file
+    // that can only be read) or its first read for good.
+    for (const int access : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE}) {
+        SCOPED_TRACE(access == SQLITE_OPEN_READONLY ? "read only" : "read and write");
+        const NotAFile fifo(NotAFile::Kind::Fifo, QStringLiteral("fifo.db"));
+        db::SnapshotRead::Source source = readOf(QStringLiteral("fifo.db"));
+        source.openFlags = access | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+        std::shared_ptr<db::Snapshot> rows;
+        const QString error = ErrorWithoutBlocking(QStringLiteral("fifo.db"), [&] {
+            db::SnapshotRead read(source);
+            rows = read.Take();
+        });
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(rows, nullptr);
+    }
+    // Another file put in its place, or none.
+    const db::SnapshotRead::Source source = readOf(QStringLiteral("stdata.db"));
+    ASSERT_TRUE(QFile::rename(QStringLiteral("stdata.db"), QStringLiteral("old.db")));
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        if (replaced) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral("old.db"), QStringLiteral("stdata.db")));
+        } else {
+            ASSERT_TRUE(QFile::remove(QStringLiteral("stdata.db")));
+        }
+        db::SnapshotRead read(source);
+        EXPECT_EQ(read.Take(), nullptr);
+    }
+}
+
+TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfTheRows) {
+    db::TTable writer(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    {
+        // One commit for them all: a durable commit a row would make the fixture the test's
+        // slowest part.
+        db::WriteTransaction write(writer);
+        for (int i = 0; i < 2000; ++i) {
+            writer.Append();
+            writer.SetFieldValue(u"code", Value(i));
+            writer.SetFieldValue(u"lname",
+                                 QStringLiteral("name %1 with some length to fill pages").arg(i));
+            writer.Post();
+        }
+        write.Commit();
+    }
+    writer.Close();
+    QFile f(QStringLiteral("stdata.db"));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    const QString error = ErrorOf([&] {
+        t.Open();
+        t.First();
+    });
+    EXPECT_TRUE(error.startsWith(u"The table file is damaged.")) << error.toStdString();
+}
+
+TEST_F(TableFileFault, AParadoxTableNamesTheImportCommand) {
+    // An old office's table where a table file is expected.
+    QFile::remove(QStringLiteral("stdata.db"));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/fixtures/paradox/office/stdata.db"),
+                    QStringLiteral("stdata.db")));
+    const QString error = OpenError(QStringLiteral("stdata.db"));
+    EXPECT_TRUE(error.contains(u"Paradox")) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"tabletool import")) << error.toStdString();
+}
+
+TEST_F(TableFileFault, AReadOnlyFileOrFolderOpensForReadingAndTheAppendFails) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    // Root may write anything; the engine must still go by the file's and folder's permissions.
+    const struct { bool file, folder; } marks[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.file ? (m.folder ? "file and folder" : "file") : "folder");
+        if (m.file) {
+            ASSERT_EQ(chmod("stdata.db", 0444), 0);
+        }
+        if (m.folder) {
+            ASSERT_EQ(chmod(".", 0555), 0);
+        }
+        db::TTable t(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
+        t.Open();
+        EXPECT_TRUE(t.ReadOnly());
+        t.First();
+        EXPECT_EQ(t.FieldValue(u"code"), Value(1));
+        EXPECT_EQ(ErrorOf([&] { t.Append(); }),
+                  QStringLiteral("Table2: Cannot modify a read-only dataset"));
+        t.Close();
+        chmod(".", 0755);
+        chmod("stdata.db", 0644);
+    }
+}
+
+TEST_F(TableFileFault, EmptyingAReadOnlyTableIsRefusedAndKeepsItsRows) {
+    TableFixture::Insert(
+        QStringLiteral("show.db"), QStringLiteral("show"),
+        {{Value(1), Value(u"a"), Value(u"A"), Value(), Value(), Value(), Value()}});
+    ASSERT_EQ(chmod("show.db", 0444), 0);
+    for (const bool open : {false, true}) {
+        db::TTable t(QStringLiteral("Table4"), QStringLiteral("show.db"));
+        if (open)
+            t.Open();
+        EXPECT_EQ(ErrorOf([&] { t.EmptyTable(); }),
+                  QStringLiteral("Table4: Cannot modify a read-only dataset"));
+        EXPECT_EQ(t.Active(), open);
+        t.Open();
+        t.First();
+        EXPECT_EQ(t.FieldValue(u"code"), Value(1));
+    }
+    chmod("show.db", 0644);
+    EXPECT_EQ(
+        TableFixture::Query(QStringLiteral("show.db"), QStringLiteral("SELECT code FROM show"))
+            .size(),
+        1);
+}
+
+TEST_F(TableFileFault, AFileLockedByAnotherProgramGivesTheLockErrorAndChangesNothing) {
+    // Another process holds a write transaction past our busy timeout.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {QStringLiteral("stdata.db")});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write(".timeout 5000\nBEGIN EXCLUSIVE;\nINSERT INTO stdata (code) VALUES (99);\nSELECT "
+                 "'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    const QString error = OpenError(QStringLiteral("stdata.db"));
+    EXPECT_TRUE(error.startsWith(u"The table file is locked by another program."))
+        << error.toStdString();
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.First();
+    EXPECT_TRUE(t.Eof());
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The table layer's faults on the server, each with the message the table files give in the same
+// situation: a table missing, a server that cannot be reached, a role that may only read, a lock
+// held past the timeout; and how a URL may and may not carry a password.
+#include "db/Helpers.h"
+#include "db/TTable.h"
+#include "db/choice/Database.h"
+#include "support/TempFolder.h"
+#include "support/TestStorage.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Value;
+using testsupport::TestDatabase;
+using testsupport::TestServer;
+
+class ServerFault : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestServer::Available())
+            GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
+        database_ = std::make_unique<TestDatabase>();
+    }
+    void TearDown() override {
+        db::Database::UseFiles();
+        database_.reset();
+    }
+
+    QString OpenError(const QString& url, const QString& table = QStringLiteral("stdata.db")) {
+        db::Database::UseServer(url);
+        db::TTable t(QStringLiteral("Table1"), table);
+        return ErrorOf([&] { t.Open(); });
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(ServerFault, AMissingTableIsAnErrorNamingIt) {
+    const QString error = OpenError(database_->Url());
+    EXPECT_EQ(error, QStringLiteral("The table does not exist on the database server.\n"
+                                    "Table: stdata"));
+    // A table that another tool made, without the program's ordering: the way to make one is told.
+    database_->Exec(QStringLiteral("CREATE TABLE stdata (code integer)"));
+    const QString foreign = OpenError(database_->Url());
+    EXPECT_TRUE(foreign.contains(u"tabletool create")) << foreign.toStdString();
+}
+
+TEST_F(ServerFault, AServerThatCannotBeReachedGivesItsOwnDescription) {
+    // A socket folder where no server listens, and a database the server does not have.
+    const QString nowhere = QStringLiteral("postgresql:///x?host=/nonexistent/socket&port=1");
+    const QString error = OpenError(nowhere);
+    EXPECT_TRUE(error.startsWith(u"The database server cannot be reached.\n"))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(u"/nonexistent/socket")) << error.toStdString();
+    QString noDatabase = database_->Url();
+    noDatabase.replace(database_->Name(), QStringLiteral("no_such_database"));
+    const QString missing = OpenError(noDatabase);
+    EXPECT_TRUE(missing.contains(u"no_such_database")) << missing.toStdString();
+}
+
+TEST_F(ServerFault, ARoleThatMayOnlyReadOpensForReadingAndTheAppendFails) {
+    database_->CreateDefaultTables();
+    database_->Insert(QStringLiteral("show"),
+                      {{Value(1), Value(u"a"), Value(u"A"), Value(), Value(), Value(), Value()}});
+    database_->CreateRole(QStringLiteral("reader"), QStringLiteral("SELECT"));
+    db::Database::UseServer(database_->Url(QStringLiteral("reader")));
+    db::TTable t(QStringLiteral("Table2"), QStringLiteral("show.db"));
+    t.Open();
+    EXPECT_TRUE(t.ReadOnly());
+    EXPECT_EQ(t.FieldValue(u"code"), Value(1));
+    EXPECT_EQ(ErrorOf([&] { t.Append(); }),
+              QStringLiteral("Table2: Cannot modify a read-only dataset"));
+    EXPECT_EQ(ErrorOf([&] { t.EmptyTable(); }),
+              QStringLiteral("Table2: Cannot modify a read-only dataset"));
+    EXPECT_EQ(database_->Query(QStringLiteral("SELECT count(*) FROM show")),
+              (QList<QList<Value>>{{Value(1)}}));
+}
+
+TEST_F(ServerFault, ALockHeldPastTheTimeoutGivesTheLockErrorAndStoresNothing) {
+    database_->CreateDefaultTables();
+    // Another desk in the middle of a write on the student table, holding it for long.
+    QProcess holder;
+    holder.start(QStringLiteral("psql"), {QStringLiteral("-qAt"), database_->Url()});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN;\nSELECT unitselection_lock('stdata');\nSELECT 'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+
+    db::Database::UseServer(database_->Url());
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"code", Value(1));
+    const QString error = ErrorOf([&] { t.Post(); });
+    EXPECT_TRUE(error.startsWith(u"The row could not be stored.\n"
+                                 u"The table file is locked by another program.\n"))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(u"Table: stdata")) << error.toStdString();
+
+    holder.write("ROLLBACK;\n\\q\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    // The same row, posted again once the lock is gone, is stored once.
+    t.Append();
+    t.SetFieldValue(u"code", Value(1));
+    t.Post();
+    EXPECT_EQ(database_->Query(QStringLiteral("SELECT code FROM stdata")),
+              (QList<QList<Value>>{{Value(1)}}));
+}
+
+TEST(ServerUrl, APasswordInTheUrlIsRefusedWithWhereItGoes) {
+    const struct {
+        const char* url;
+        bool refused;
+    } cases[] = {
+        {"postgresql://registrar:secret@db.example/office", true},
+        {"postgresql://registrar@db.example/office?password=secret", true},
+        {"host=db.example dbname=office password=secret", true},
+        {"postgresql://registrar@db.example/office?sslmode=require", false},
+        {"postgresql:///office?host=/run/postgresql", false},
+        {"service=office", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QString error =
+            ErrorOf([&] { db::Database::CheckServerUrl(QString::fromUtf8(c.url)); });
+        if (!c.refused) {
+            EXPECT_EQ(error, QString());
+            continue;
+        }
+        for (const char16_t* where : {u"~/.pgpass", u"PGPASSFILE", u"PGSERVICE"})
+            EXPECT_TRUE(error.contains(QString::fromUtf16(where))) << error.toStdString();
+        EXPECT_FALSE(error.contains(u"secret"));
+    }
+    EXPECT_TRUE(ErrorOf([] {
+                    db::Database::CheckServerUrl(QStringLiteral("postgresql://["));
+                }).startsWith(u"The database URL cannot be read"));
+}
+
+TEST_F(ServerFault, APasswordFromThePasswordFileReachesTheServerAndARefusedLoginIsNamed) {
+    database_->CreateDefaultTables();
+    // Over loopback the server asks for a password; libpq finds it in the file PGPASSFILE names.
+    QFile tcp(TestServer::Folder() + QStringLiteral("/tcp-url"));
+    ASSERT_TRUE(tcp.open(QIODevice::ReadOnly));
+    QString tcpUrl = QString::fromUtf8(tcp.readLine()).trimmed();
+    tcpUrl = tcpUrl.left(tcpUrl.lastIndexOf(u'/') + 1) + database_->Name();
+    const QString goodFile = TestServer::Folder() + QStringLiteral("/pgpass");
+    const QString wrongFile = folder_.File(QStringLiteral("pgpass"));
+    {
+        QFile wrong(wrongFile);
+        ASSERT_TRUE(wrong.open(QIODevice::WriteOnly));
+        wrong.write("*:*:*:*:not-the-password\n");
+        wrong.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString stranger = database_->Url();
+    stranger.replace(QStringLiteral("user=postgres"), QStringLiteral("user=nobody_here"));
+    QString strangerTcp = tcpUrl;
+    strangerTcp.replace(QStringLiteral("//postgres@"), QStringLiteral("//nobody_here@"));
+    const QByteArray previous = qgetenv("PGPASSFILE");
+    const struct {
+        const char* what;
+        QString url;
+        QString passwordFile;
+        QString head; // empty: no error
+        const char16_t* libpqWords;
+    } cases[] = {
+        {"the password from the file", tcpUrl, goodFile, {}, nullptr},
+        {"no password at all", tcpUrl, QStringLiteral("/nonexistent/pgpass"),
+         QStringLiteral("The database server refused the login.\n"), u"password"},
+        {"a wrong password", tcpUrl, wrongFile,
+         QStringLiteral("The database server refused the login.\n"), u"password authentication"},
+        {"an unknown role over the socket", stranger, goodFile,
+         QStringLiteral("The database server refused the login.\n"), u"nobody_here"},
+        {"an unknown role over TCP", strangerTcp, wrongFile,
+         QStringLiteral("The database server refused the login.\n"), u"nobody_here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("PGPASSFILE", c.passwordFile.toUtf8());
+        db::Database::UseFiles();
+        const QString error = OpenError(c.url);
+        if (c.head.isEmpty()) {
+            EXPECT_EQ(error, QString());
+            continue;
+        }
+        EXPECT_TRUE(error.startsWith(c.head)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.libpqWords))) << error.toStdString();
+        // libpq's words as the operator reads them: no error code, no source location.
+        EXPECT_FALSE(error.contains(u"28P01") || error.contains(u"LOCATION"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(u"~/.pgpass")) << error.toStdString();
+        EXPECT_FALSE(error.contains(u"not-the-password"));
+    }
+    qputenv("PGPASSFILE", previous);
+}
+
+} // namespace
