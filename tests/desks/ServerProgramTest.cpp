@@ -12,6 +12,7 @@
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
+#include "support/CommitProxy.h"
 #include "support/OperatorSteps.h"
 #include "support/ProgramScenario.h"
 #include "support/RecordingDialogService.h"
@@ -324,6 +325,78 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
     EXPECT_EQ(afterFreeze, Value(0));
     EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
               (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+// The connection breaks after COMMIT was sent and before its answer came: the desk cannot know
+// from its answer whether its rows were stored. Whether the server had the COMMIT or not, and
+// whether the desk reaches the server again at once or only later, the selection is stored once.
+TEST_F(ServerProgram, ACommitWhoseAnswerIsLostIsStoredOnceWhateverTheServerDid) {
+    using Break = testsupport::CommitProxy::Break;
+    const struct {
+        const char* what;
+        Break when;
+        bool outOfReachAfterwards;
+        const char16_t* box; // empty: the confirm ends as stored
+    } cases[] = {
+        {"stored, told at once", Break::AfterTheServerAnswered, false, u""},
+        {"not stored, told at once", Break::BeforeTheServerHasIt, false, u"Nothing was stored."},
+        {"stored, told later", Break::AfterTheServerAnswered, true, u"not known yet"},
+        {"not stored, told later", Break::BeforeTheServerHasIt, true, u"not known yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSelection();
+        TestDatabase database;
+        database.CreateDefaultTables();
+        database.Insert(QStringLiteral("stdata"),
+                        {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+        database.Insert(QStringLiteral("bdata"), {{Value(1), Value(u"Course 1"), Value(3)},
+                                                  {Value(2), Value(u"Course 2"), Value(3)}});
+        testsupport::CommitProxy proxy(testsupport::TestServer::Url(), c.when,
+                                       c.outOfReachAfterwards);
+        testsupport::RecordingDialogService boxes;
+        QStringList first;
+        bool openAfterFirst = false, openAfterRepeat = false;
+        const int exit = testsupport::RunProgramScenario(
+            &boxes,
+            [&] {
+                ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"),
+                              {QStringLiteral("Course 1"), QStringLiteral("Course 2")});
+                Press(Form4->Button2);
+                first = boxes.Texts();
+                openAfterFirst = Form4->isVisible();
+                if (!openAfterFirst)
+                    return;
+                proxy.Allow();
+                Press(Form4->Button2); // the same confirm again
+                openAfterRepeat = Form4->isVisible();
+            },
+            proxy.Url(database.Name()));
+        EXPECT_EQ(exit, 0);
+        EXPECT_TRUE(proxy.Broke());
+        const QString box = QString::fromUtf16(c.box);
+        if (box.isEmpty()) {
+            EXPECT_EQ(first, QStringList());
+            EXPECT_FALSE(openAfterFirst);
+        } else {
+            ASSERT_EQ(first.size(), 1);
+            EXPECT_TRUE(first[0].startsWith(u"The database server cannot be reached.\n"))
+                << first[0].toStdString();
+            EXPECT_TRUE(first[0].contains(box)) << first[0].toStdString();
+            EXPECT_TRUE(openAfterFirst);
+            EXPECT_FALSE(openAfterRepeat);
+            EXPECT_EQ(boxes.Texts().size(), 1); // the repeat stored without a word
+        }
+        EXPECT_EQ(
+            database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+            (Rows{{77, 1}, {77, 2}}));
+        // Every answer given is given once: no token is left but the last write's.
+        EXPECT_LE(database.Query(QStringLiteral("SELECT count(*) FROM unitselection_writes"))
+                      .value(0)
+                      .value(0)
+                      .Integer(),
+                  1);
+    }
 }
 
 } // namespace
