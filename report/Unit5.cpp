@@ -1,5 +1,6 @@
 #include "report/Unit5.h"
 
+#include "core/Exception.h"
 #include "data/StudentLookup.h"
 #include "db/WriteTransaction.h"
 #include "report/ReportRows.h"
@@ -59,6 +60,21 @@ void TForm5::Button1Click(vcl::TObject* /*Sender*/) {
     vcl::Application->MainForm()->Show();
 }
 
+namespace {
+
+// What a failed confirm leaves in the report table is kept. A write the engine has already rolled
+// back (a full disk, an I/O error) has nothing left to keep, and the commit's own complaint about
+// it must never stand in place of the error that stopped the confirm.
+void KeepWhatStands(db::WriteTransaction& write) {
+    try {
+        write.Commit();
+    } catch (const core::Exception&) {
+        // The engine rolled the write back; the error on its way tells why.
+    }
+}
+
+} // namespace
+
 void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
     const bool named = !ComboBox1->Text().isEmpty() && !ComboBox2->Text().isEmpty();
     if (!named)
@@ -75,7 +91,7 @@ void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
             RvProject1->Open();
             RvProject1->Execute([&reportTable] { reportTable.Commit(); });
         } catch (...) {
-            reportTable.Commit();
+            KeepWhatStands(reportTable);
             throw;
         }
     }

@@ -116,10 +116,11 @@ TEST(RegistrationRun, StudentsAndCoursesRegisteredFromTheMainWindowAreInTheTable
 
         Press(Form1->Button4);
     });
-    EXPECT_EQ(
-        RunProject1(
-            {.dialogs = nullptr, .exeName = QStringLiteral("/opt/unit/Project1"), .database = {}}),
-        0);
+    EXPECT_EQ(RunProject1({.dialogs = nullptr,
+                           .exeName = QStringLiteral("/opt/unit/Project1"),
+                           .database = {},
+                           .timeout = {}}),
+              0);
 
     const QString title = QStringLiteral("Project1");
     EXPECT_EQ(

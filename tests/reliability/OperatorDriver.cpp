@@ -17,6 +17,7 @@
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "db/TTable.h"
+#include "db/choice/Database.h"
 
 #include <QDir>
 #include <QString>
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     if (!std::fgets(go, sizeof go, stdin))
         return 2;
 
+    db::Database::UseFiles();
     db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     for (int i = 0; i < count; ++i) {
         if (i == count / 2) {

@@ -1,4 +1,4 @@
-#include "Helpers.h"
+#include "db/Helpers.h"
 #include "data/DefaultSchema.h"
 #include "db/Snapshot.h"
 #include "db/TTable.h"
