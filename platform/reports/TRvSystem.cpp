@@ -40,7 +40,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     std::optional<ReportDocument> document;
     const FontMeasure measure;
     TRvStatusWindow status(report.caption, QApplication::activeWindow());
-    status.Open();
+    status.ShowCentred();
     LayoutEngine layout(report, data, date_, measure);
     document = layout.Run([&](int rowsDone, int rowCount, int pages) {
         return status.Step(QStringLiteral("چيدن صفحه‌ي %1").arg(Digits(pages)), rowsDone,
