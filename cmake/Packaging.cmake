@@ -2,15 +2,12 @@
 # folder, the menu entry, its icon, the AppStream metadata, the manual pages, the user guide, the
 # licence and the changelog) and the Debian package.
 #
-# The program finds its report project through the folder compiled into it (UNITSEL_REPORT_DIR),
-# so a build meant for installing names the installed data folder at configure time:
+# The program finds its report project relative to itself once installed (reports::ReportFolder),
+# so the package is made from any optimised build tree, the one that was built and tested:
 #
-#   cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-#         -DUNITSEL_REPORT_DIR=/usr/share/unitselection -DBUILD_TESTING=OFF
-#   cmake --build build-pkg
-#   cmake --install build-pkg                # or: cd build-pkg && cpack -G DEB
-#
-# A package whose program would look for the report project anywhere else is refused.
+#   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+#   cmake --build build
+#   cd build && cpack -G DEB                  # or: cmake --install build --prefix /usr
 
 set(UNITSEL_DATA_FOLDER "${CMAKE_INSTALL_DATADIR}/unitselection")
 set(UNITSEL_DOC_FOLDER "${CMAKE_INSTALL_DATADIR}/doc/unitselection")
@@ -79,17 +76,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/share/debian/lintian-overrides
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
         DESTINATION ${UNITSEL_DOC_FOLDER} FILES_MATCHING PATTERN "*.png")
 
-# An install whose program looks elsewhere for rav1.rav still works from the build tree's copy
-# while that exists; say so rather than fail, since a developer may install on purpose.
-install(CODE "
-    set(installed_report_dir \"\${CMAKE_INSTALL_PREFIX}/${UNITSEL_DATA_FOLDER}\")
-    if(NOT \"${UNITSEL_REPORT_DIR}\" STREQUAL installed_report_dir)
-        message(WARNING \"The installed Project1 looks for rav1.rav in ${UNITSEL_REPORT_DIR}, \"
-                        \"not in \${installed_report_dir}: configure with \"
-                        \"-DUNITSEL_REPORT_DIR=\${installed_report_dir} for an installation.\")
-    endif()
-")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME unitselection)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -121,9 +107,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fonts-freefarsi, fonts-dejavu-core, fonts-liberation2, libqt6svg6")
 # Qt's own dialogs speak Persian with Qt's catalogue; without it they speak English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-
-set(CPACK_UNITSEL_REPORT_DIR "${UNITSEL_REPORT_DIR}")
-set(CPACK_UNITSEL_DATA_FOLDER "${UNITSEL_DATA_FOLDER}")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CheckPackagedReportDir.cmake)
 
 include(CPack)

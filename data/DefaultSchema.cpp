@@ -1,12 +1,6 @@
 #include "data/DefaultSchema.h"
 
 #include "data/Tables.h"
-#include "db/EngineError.h"
-#include "db/server/ServerConnection.h"
-#include "db/server/ServerSchema.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace data {
 namespace {
@@ -57,56 +51,11 @@ QList<std::pair<QString, db::TableSchema>> DefaultSchema::All() {
             {Tables::Report, Report()}};
 }
 
-void DefaultSchema::CreateAll(const QString& folder) {
-    const QDir dir(folder);
-    const auto all = All();
-    // Check all four first, so that a refusal leaves no partly made set behind.
-    for (const auto& [file, schema] : all)
-        if (QFileInfo::exists(dir.filePath(file)))
-            throw db::EngineError::Make(
-                {QStringLiteral("The table file exists already; it is not overwritten."),
-                 QStringLiteral("File: %1").arg(dir.absoluteFilePath(file))});
-    for (const auto& [file, schema] : all)
-        schema.CreateFile(dir.absoluteFilePath(file));
-}
-
-bool DefaultSchema::CreateAllOnServer(db::ServerConnection& connection) {
+QList<db::TableSchema> DefaultSchema::Schemas() {
     QList<db::TableSchema> schemas;
     for (const auto& [file, schema] : All())
         schemas << schema;
-    connection.Begin({});
-    try {
-        db::ServerSchema::CreateIn(connection, schemas);
-        const bool granted = GrantDeskGroups(connection);
-        connection.Commit({});
-        return granted;
-    } catch (...) {
-        connection.Rollback();
-        throw;
-    }
-}
-
-bool DefaultSchema::GrantDeskGroups(db::ServerConnection& connection) {
-    if (!db::ServerSchema::EnsureGroup(connection, RegisteringGroup) ||
-        !db::ServerSchema::EnsureGroup(connection, LookingGroup))
-        return false;
-    const QString report = Report().tableName;
-    for (const auto& [file, schema] : All()) {
-        if (!db::ServerSchema::Exists(connection, schema.tableName))
-            continue;
-        // Registering and selecting only add rows; the report table is emptied and filled again
-        // by every report, from any desk.
-        const QStringList rights =
-            schema.tableName == report
-                ? QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
-                              QStringLiteral("DELETE")}
-                : QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT")};
-        db::ServerSchema::Grant(connection, RegisteringGroup, schema.tableName, rights);
-        db::ServerSchema::Grant(connection, LookingGroup, schema.tableName,
-                                schema.tableName == report ? rights
-                                                           : QStringList{QStringLiteral("SELECT")});
-    }
-    return true;
+    return schemas;
 }
 
 } // namespace data

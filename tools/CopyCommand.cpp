@@ -140,7 +140,7 @@ int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
             report << QStringLiteral("%1: copied %2 rows").arg(schema.tableName).arg(stored);
         }
         if (server) {
-            report << DeskGroupsLine(data::DefaultSchema::GrantDeskGroups(*server));
+            report << DeskGroupsLine(GrantDeskGroups(*server));
             server->Commit({});
         }
     } catch (...) {

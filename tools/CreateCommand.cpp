@@ -6,7 +6,9 @@
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
 #include "db/choice/Database.h"
+#include "db/files/TableFileSchema.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 
 #include <QDir>
 
@@ -29,7 +31,8 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (IsServerUrl(folders[0])) {
         db::Database::CheckServerUrl(folders[0]);
         db::ServerConnection connection(folders[0]);
-        const bool granted = data::DefaultSchema::CreateAllOnServer(connection);
+        const bool granted = db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
+                                                      data::DefaultSchema::Report().tableName);
         for (const auto& [file, schema] : data::DefaultSchema::All())
             out << "created table " << schema.tableName << "\n";
         out << DeskGroupsLine(granted) << "\n";
@@ -40,7 +43,7 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
         err << "tabletool: the folder does not exist: " << folders[0] << "\n";
         return 1;
     }
-    data::DefaultSchema::CreateAll(dir.path());
+    db::TableFileSchema::CreateAll(dir.path(), data::DefaultSchema::All());
     for (const auto& [file, schema] : data::DefaultSchema::All())
         out << "created " << dir.filePath(file) << "\n";
     return 0;

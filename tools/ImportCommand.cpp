@@ -165,7 +165,7 @@ QStringList WriteAll(const std::vector<OpenTable>& tables, bool codePageNamed,
             report << Report(table, written, server != nullptr);
         }
         if (server) {
-            report << DeskGroupsLine(data::DefaultSchema::GrantDeskGroups(*server));
+            report << DeskGroupsLine(GrantDeskGroups(*server));
             server->Commit({});
         }
     } catch (...) {

@@ -374,6 +374,12 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
     if (xml_.hasError()) {
         Fail(xml_.errorString());
     }
+    if (content.size() > ReportItem::kLongestText) {
+        Fail(QStringLiteral("the text holds %1 characters; a text holds at most %2")
+                 .arg(content.size())
+                 .arg(ReportItem::kLongestText),
+             line, column);
+    }
     try {
         item.content = ContentParser::Parse(content.trimmed());
     } catch (const core::Exception& e) {

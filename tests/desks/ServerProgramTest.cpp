@@ -7,6 +7,7 @@
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
 #include "data/DefaultSchema.h"
+#include "db/server/DeskGroups.h"
 #include "report/Unit5.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
@@ -18,6 +19,7 @@
 #include "support/TestServer.h"
 
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -66,7 +68,7 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesF
     TestDatabase database;
     database.CreateDefaultTables();
     // The desk's login has its group's rights alone.
-    const QString desk = database.CreateMember(data::DefaultSchema::RegisteringGroup);
+    const QString desk = database.CreateMember(db::DeskGroups::Registering);
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     QStringList lines;
@@ -131,7 +133,7 @@ TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) 
                     {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
     database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
     database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
-    const QString viewer = database.CreateMember(data::DefaultSchema::LookingGroup);
+    const QString viewer = database.CreateMember(db::DeskGroups::Looking);
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     const int exit = testsupport::RunProgramScenario(
@@ -220,6 +222,106 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     EXPECT_EQ(keptLines.size(), 6);
     EXPECT_EQ(afterStop, Value(0)); // nothing half stored
     EXPECT_EQ(stored(), Value(6));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+              (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+// A frozen server (every process of it stopped, its connections open and silent) during a scan and
+// in the middle of a confirm: each ends in the box within the deadline, nothing is half stored,
+// and once the server runs again the list reads and the same confirm stores.
+TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
+    const testsupport::OwnServer server;
+    TestDatabase database(server.Url());
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    const auto stored = [&] {
+        return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
+    };
+    // A desk that froze with the server would never return: the server runs again after a minute
+    // whatever happens, and the test then fails on the time taken.
+    std::atomic<bool> frozen{false};
+    const auto freeze = [&] {
+        server.Pause();
+        frozen = true;
+    };
+    const auto thaw = [&] {
+        if (frozen.exchange(false))
+            server.Continue();
+    };
+    using Clock = std::chrono::steady_clock;
+    const auto boxWithin = [&](const std::function<void()>& action) {
+        const std::size_t before = boxes_.Boxes().size();
+        const Clock::time_point start = Clock::now();
+        std::atomic<bool> returned{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!returned)
+                thaw();
+        });
+        action();
+        const auto waited = Clock::now() - start;
+        returned = true;
+        watchdog.join();
+        EXPECT_LT(waited, std::chrono::seconds(20)); // the deadline is 3 s
+        EXPECT_TRUE(frozen) << "the server ran again before the box";
+        thaw();
+        return boxes_.Texts().mid(static_cast<qsizetype>(before));
+    };
+
+    QStringList scanErrors, confirmErrors, namesAfter, keptLines;
+    Value afterFreeze;
+    bool keptOpen = false;
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            freeze();
+            scanErrors = boxWithin([&] { Press(Form1->Button3); });
+            Press(Form4->Button1);
+            Press(Form1->Button3);
+            namesAfter = Form4->ComboBox1->Items();
+            Press(Form4->Button1);
+
+            ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
+            ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
+            std::thread stop([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                freeze();
+            });
+            confirmErrors = boxWithin([&] {
+                Press(Form4->Button2);
+                stop.join();
+            });
+            keptOpen = Form4->isVisible();
+            keptLines = Form4->ListBox1->Items();
+            afterFreeze = stored();
+            Press(Form4->Button2);
+            EXPECT_FALSE(Form4->isVisible());
+        },
+        database.Url(), QStringLiteral("3"));
+    thaw();
+    EXPECT_EQ(exit, 0);
+    for (const QStringList& errors : {scanErrors, confirmErrors}) {
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'/').toStdString();
+        EXPECT_TRUE(errors[0].contains(u"The database server cannot be reached.\n"
+                                       u"The server gave no answer within 3 s."))
+            << errors[0].toStdString();
+    }
+    EXPECT_EQ(namesAfter, QStringList{QStringLiteral("Karimi")});
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(keptLines.size(), 6);
+    EXPECT_EQ(afterFreeze, Value(0));
     EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
               (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
 }

@@ -57,8 +57,8 @@ TEST(DebianChecks, TheProgramsAreBuiltWithDebiansHardening) {
 
     // _FORTIFY_SOURCE leaves a mark in a binary only where a call's buffer size is known when
     // it is compiled, which ours never is (hardening-check finds read, memset and memmove
-    // unchecked). So the package build's own compile commands are read instead: every one of
-    // them, optimised, with the source fortification and the stack protector.
+    // unchecked). So the compile commands of the tree the package was made from are read instead:
+    // every one of them, optimised, with the source fortification and the stack protector.
     QFile commands(QStringLiteral(UNITSEL_PACKAGE_BUILD "/compile_commands.json"));
     ASSERT_TRUE(commands.open(QIODevice::ReadOnly)) << commands.fileName().toStdString();
     const QJsonArray all = QJsonDocument::fromJson(commands.readAll()).array();

@@ -1,5 +1,7 @@
 // What the Debian package holds and declares, looked at in the unpacked tree and in the package.
 #include "install/InstalledTree.h"
+#include "reports/ReportConfig.h"
+#include "reports/ReportFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,18 +86,18 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
 }
 
 TEST(InstalledPackage, TheReportProjectIsWhereTheInstalledProgramLooksForIt) {
-    // The program holds its report folder as a text compiled in; the package must put rav1.rav
-    // in that folder.
-    const QByteArray program =
-        InstalledTree::Read(InstalledTree::Path("usr/libexec/unitselection/Project1"));
-    const QByteArray folder("/usr/share/unitselection");
-    EXPECT_TRUE(program.contains(QByteArray(1, '\0') + folder + QByteArray(1, '\0')))
-        << "Project1 does not have " << folder.constData() << " compiled in";
-
-    const QByteArray packaged =
-        InstalledTree::Read(InstalledTree::Path(QString::fromUtf8(folder.mid(1) + "/rav1.rav")));
+    // The program looks for rav1.rav relative to its own folder, so the unpacked package finds
+    // the one it carries, the source's own; a program elsewhere falls back to its build's copy.
+    const QString found = reports::ReportFolder::DefaultProjectFor(
+        InstalledTree::Path(QStringLiteral("usr/libexec/unitselection")));
+    EXPECT_EQ(found, InstalledTree::Path(QStringLiteral("usr/share/unitselection/rav1.rav")));
+    const QByteArray packaged = InstalledTree::Read(found);
     EXPECT_FALSE(packaged.isEmpty());
     EXPECT_EQ(packaged, InstalledTree::Read(UNITSEL_SOURCE_DIR "/share/rav1.rav"));
+
+    const QString fallback = reports::ReportFolder::DefaultProjectFor(InstalledTree::Root());
+    EXPECT_EQ(fallback, QDir(QString::fromUtf8(reports::kReportDir)).filePath("rav1.rav"));
+    EXPECT_EQ(InstalledTree::Read(fallback), packaged);
 }
 
 TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {

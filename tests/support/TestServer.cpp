@@ -2,6 +2,7 @@
 
 #include "data/DefaultSchema.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 #include "db/server/ServerTable.h"
 
 #include <QDir>
@@ -120,6 +121,14 @@ void OwnServer::Resume() const {
     Control(QStringLiteral("resume"));
 }
 
+void OwnServer::Pause() const {
+    Control(QStringLiteral("pause"));
+}
+
+void OwnServer::Continue() const {
+    Control(QStringLiteral("continue"));
+}
+
 void OwnServer::Control(const QString& command) const {
     RunPgServer(command, folder_);
 }
@@ -228,7 +237,8 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
-    data::DefaultSchema::CreateAllOnServer(connection);
+    db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
+                             data::DefaultSchema::Report().tableName);
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {

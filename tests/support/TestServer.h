@@ -37,6 +37,9 @@ public:
     // Stops it at once, as a crash would (pg_ctl stop -m immediate), and starts it again.
     void Kill() const;
     void Resume() const;
+    // Freezes every process of it where it is (SIGSTOP), and lets them run again (SIGCONT).
+    void Pause() const;
+    void Continue() const;
 
 private:
     void Control(const QString& command) const;

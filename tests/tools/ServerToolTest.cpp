@@ -55,7 +55,8 @@ protected:
 TEST_F(ServerTool, CreateMakesTheFourTablesOnceAndRefusesAPassword) {
     const TableTool::Result made = TableTool::Run({QStringLiteral("create"), database_->Url()});
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
-    EXPECT_EQ(Tables(), (QStringList{"bdata", "show", "stdata", "unitselection_changes", "vahed"}));
+    EXPECT_EQ(Tables(), (QStringList{"bdata", "show", "stdata", "unitselection_changes",
+                                     "unitselection_writes", "vahed"}));
     database_->Exec(QStringLiteral("INSERT INTO stdata (code) VALUES (1)"));
 
     const TableTool::Result again = TableTool::Run({QStringLiteral("create"), database_->Url()});

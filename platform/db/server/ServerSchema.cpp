@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/server/DeskGroups.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
 
@@ -27,6 +28,20 @@ bool ServerSchema::Exists(ServerConnection& connection, const QString& tableName
     const ServerResult result = connection.Exec("SELECT to_regclass($1) IS NOT NULL",
                                                 {QuoteIdentifier(tableName).toUtf8()}, tableName);
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
+bool ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>& tables,
+                          const QString& reportTable) {
+    connection.Begin({});
+    try {
+        CreateIn(connection, tables);
+        const bool granted = DeskGroups::Grant(connection, tables, reportTable);
+        connection.Commit({});
+        return granted;
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
 }
 
 bool ServerSchema::EnsureGroup(ServerConnection& connection, const QString& group) {
@@ -83,6 +98,31 @@ void ServerSchema::DropIn(ServerConnection& connection, const QStringList& table
     }
 }
 
+void ServerSchema::CreateWriteTokens(ServerConnection& connection, const QString& definer) {
+    const QString tokens = QuoteIdentifier(ServerTable::WriteTable);
+    // One row a write, stored by the write's own transaction, so that a desk whose COMMIT went
+    // unanswered can tell, on whichever server answers next, whether it was stored. The table is
+    // replicated with the rest; a desk removes its last write's row with its next write.
+    Run(connection, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"token\" text PRIMARY KEY, "
+                                   "\"stored_at\" timestamptz NOT NULL DEFAULT now())")
+                        .arg(tokens));
+    Run(connection,
+        QStringLiteral("CREATE OR REPLACE FUNCTION \"unitselection_write\"(new_token text, "
+                       "done_token text) RETURNS void %1 AS $f$ BEGIN INSERT INTO %2 (\"token\") "
+                       "VALUES (new_token); IF done_token IS NOT NULL THEN DELETE FROM %2 WHERE "
+                       "\"token\" = done_token; END IF; END $f$")
+            .arg(definer, tokens));
+    // Whether a write was stored. The token goes in: where the write's transaction still runs, the
+    // insert waits for its end, so that it can never commit after the answer. Either way the row
+    // goes: the answer is given once.
+    Run(connection,
+        QStringLiteral("CREATE OR REPLACE FUNCTION \"unitselection_stored\"(lost_token text) "
+                       "RETURNS boolean %1 AS $f$ DECLARE fresh boolean; BEGIN INSERT INTO %2 "
+                       "(\"token\") VALUES (lost_token) ON CONFLICT DO NOTHING; fresh := FOUND; "
+                       "DELETE FROM %2 WHERE \"token\" = lost_token; RETURN NOT fresh; END $f$")
+            .arg(definer, tokens));
+}
+
 void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchema>& tables) {
     {
         for (const TableSchema& t : tables)
@@ -129,6 +169,7 @@ void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchem
                            "\"generation\" + 1 WHERE \"table_name\" = TG_TABLE_NAME; RETURN NULL; "
                            "END $f$")
                 .arg(definer, changes));
+        CreateWriteTokens(connection, definer);
         for (const TableSchema& t : tables) {
             const QString table = QuoteIdentifier(t.tableName);
             QStringList columns;

@@ -18,6 +18,11 @@ public:
     // Makes the tables inside the connection's transaction, in the first schema of the search
     // path; refuses, and makes none, when any of them exists already.
     static void CreateIn(ServerConnection& connection, const QList<TableSchema>& tables);
+    // The same in a transaction of its own, with the desks' group roles granted their rights
+    // (DeskGroups; reportTable is the table that every report empties): whether the groups were
+    // made and granted.
+    static bool Create(ServerConnection& connection, const QList<TableSchema>& tables,
+                       const QString& reportTable);
     // Removes the tables and their change rows, inside the connection's transaction.
     static void DropIn(ServerConnection& connection, const QStringList& tableNames);
     // Whether a table of this name exists (as the search path finds it).
@@ -31,6 +36,10 @@ public:
                       const QStringList& rights);
     // The server's type for a field.
     static QString Declaration(const FieldDef& field);
+
+private:
+    // The table of the writes' tokens and its functions (ServerConnection::BeginWrite).
+    static void CreateWriteTokens(ServerConnection& connection, const QString& definer);
 };
 
 } // namespace db

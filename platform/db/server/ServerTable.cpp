@@ -241,6 +241,7 @@ void ServerTable::Insert(const QList<Value>& row) {
         params.push_back(TextForm(v));
     try {
         connection_->Exec(insert_.constData(), params, name_);
+        connection_->NoteRow(name_, params);
     } catch (const core::Exception& e) {
         throw EngineError::Make(QStringList{QStringLiteral("The row could not be stored.")} +
                                 e.Message().split(u'\n'));
@@ -258,7 +259,7 @@ void ServerTable::BeginWrite() {
         return;
     if (!readOnly_) {
         if (!connection_->InTransaction()) {
-            connection_->Begin(name_);
+            connection_->BeginWrite(name_);
             inTransaction_ = true;
         }
         try {

@@ -28,6 +28,8 @@ public:
     // Names of the server objects the program's tables rely on.
     static inline const QString OrderColumn = QStringLiteral("row_order");
     static inline const QString ChangeTable = QStringLiteral("unitselection_changes");
+    // The tokens of the writes: a write's own transaction stores its row.
+    static inline const QString WriteTable = QStringLiteral("unitselection_writes");
     // Who stored each row and when, filled by the server's defaults for every program's insert;
     // hidden like the ordering column, and absent from tables made before they were added.
     static inline const QString StoredByColumn = QStringLiteral("stored_by");

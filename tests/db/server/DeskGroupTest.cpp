@@ -1,8 +1,9 @@
 // The desks' group roles on the real server: a desk that registers may add rows and take the
 // write lock, and nothing more; a desk that only looks may read and fill the report table. Every
 // refusal is the server's own, checked by plain SQL as a member of each group.
-#include "Helpers.h"
+#include "db/Helpers.h"
 #include "data/DefaultSchema.h"
+#include "db/server/DeskGroups.h"
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"
 #include "db/choice/Database.h"
@@ -26,8 +27,8 @@ protected:
         database_->CreateDefaultTables();
         database_->Insert(QStringLiteral("stdata"),
                           {{Value(1), Value(u"a"), Value(u"A"), Value(1400), Value(9)}});
-        desk_ = database_->CreateMember(data::DefaultSchema::RegisteringGroup);
-        viewer_ = database_->CreateMember(data::DefaultSchema::LookingGroup);
+        desk_ = database_->CreateMember(db::DeskGroups::Registering);
+        viewer_ = database_->CreateMember(db::DeskGroups::Looking);
     }
     void TearDown() override {
         db::Database::UseFiles();
