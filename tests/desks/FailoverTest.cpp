@@ -4,7 +4,7 @@
 // new primary, and a desk started while the primary is down finds the new one.
 
 #include "Desk.h"
-#include "data/DefaultSchema.h"
+#include "db/server/DeskGroups.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
@@ -74,7 +74,7 @@ protected:
                            "generate_series(%1, %2) i")
                 .arg(FirstSelected)
                 .arg(FirstSelected + 2 * Selections - 1));
-        url_ = database_->Url(database_->CreateMember(data::DefaultSchema::RegisteringGroup));
+        url_ = database_->Url(database_->CreateMember(db::DeskGroups::Registering));
     }
 
     qint64 Count(const QString& sql) const { return database_->Query(sql)[0][0].Integer(); }
