@@ -25,7 +25,7 @@ void ColumnTexts::Add(qsizetype row, int column, const Value& value,
 }
 
 QStringView ColumnTexts::At(qsizetype index) const {
-    const qsizetype row = consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
+    const qsizetype row = RowOf(index);
     // A text of the snapshot lies in its pool, which the snapshot keeps in place.
     const SnapshotColumn& column = rows_->Column(column_);
     if (column.KindAt(row) == Value::Kind::Text)
@@ -43,7 +43,7 @@ qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
     const auto size = static_cast<std::uint32_t>(typed.size());
     const SnapshotColumn& column = rows_->Column(column_);
     for (qsizetype index = 0; index < count_; ++index) {
-        const qsizetype row = consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
+        const qsizetype row = RowOf(index);
         if (column.KindAt(row) != Value::Kind::Text) {
             if (match(At(index)))
                 return index;
@@ -51,6 +51,31 @@ qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
         }
         // The length is in the cell: a shorter text is passed by without reading it.
         if (column.TextSizeAt(row) >= size && match(column.TextAt(row)))
+            return index;
+    }
+    return -1;
+}
+
+qsizetype ColumnTexts::FindText(QStringView text) const {
+    if (count_ == 0)
+        return -1;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    const SnapshotColumn& column = rows_->Column(column_);
+    for (qsizetype index = 0; index < count_; ++index) {
+        const qsizetype row = RowOf(index);
+        if (column.KindAt(row) != Value::Kind::Text) {
+            if (At(index) == text)
+                return index;
+            continue;
+        }
+        // The length is in the cell; texts of one length mostly differ at an end (a number, a
+        // first letter), which is told without comparing the whole text.
+        if (column.TextSizeAt(row) != size)
+            continue;
+        if (size == 0)
+            return index;
+        const QStringView entry = column.TextAt(row);
+        if (entry.back() == text.back() && entry.front() == text.front() && entry == text)
             return index;
     }
     return -1;

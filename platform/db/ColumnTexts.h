@@ -31,8 +31,13 @@ public:
     QStringView At(qsizetype index) const override;
     // Straight through the snapshot's column, one call for the whole search.
     qsizetype FindPrefix(QStringView typed) const override;
+    qsizetype FindText(QStringView text) const override;
 
 private:
+    qsizetype RowOf(qsizetype index) const {
+        return consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
+    }
+
     std::shared_ptr<const Snapshot> rows_;
     int column_ = -1;
     qsizetype count_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "reports/PagePainter.h"
+#include "reports/PrintLoop.h"
 #include "reports/ValueText.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason) {
     throw core::Exception(
         QStringLiteral("پرونده‌ي «%1» را نمي‌توان نوشت: %2")
-            .arg(path, reason),
+            .arg(ValueText::Isolated(path), reason),
         QStringLiteral("EReportError"));
 }
 
@@ -186,15 +187,18 @@ private:
             std::vector<cairo_text_cluster_t> clusters;
             QByteArray utf8;
             QByteArray pending; // the text of clusters without a glyph, for the next cluster
+            // A cluster's characters end where the next cluster in reading order begins: the
+            // clusters' starts, sorted once, give every end (a walk over the run per cluster
+            // made a long line quadratic).
+            std::vector<int> starts(glyphs->log_clusters,
+                                    glyphs->log_clusters + glyphs->num_glyphs);
+            std::sort(starts.begin(), starts.end());
+            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
             int i = 0;
             while (i < glyphs->num_glyphs) {
                 const int start = glyphs->log_clusters[i];
-                int end = runLength;
-                for (int k = 0; k < glyphs->num_glyphs; ++k) {
-                    if (glyphs->log_clusters[k] > start && glyphs->log_clusters[k] < end) {
-                        end = glyphs->log_clusters[k];
-                    }
-                }
+                const auto next = std::upper_bound(starts.begin(), starts.end(), start);
+                const int end = next != starts.end() ? *next : runLength;
                 const std::size_t before = shown.size();
                 for (; i < glyphs->num_glyphs && glyphs->log_clusters[i] == start; ++i) {
                     const PangoGlyphInfo& info = glyphs->glyphs[i];
@@ -255,6 +259,15 @@ private:
 
 bool PdfOutput::Write(const ReportDocument& document, const QString& path,
                       const Progress& progress) {
+    std::vector<int> sheets(static_cast<std::size_t>(document.PageCount()));
+    for (std::size_t page = 0; page < sheets.size(); ++page) {
+        sheets[page] = static_cast<int>(page);
+    }
+    return WriteSheets(document, sheets, path, progress);
+}
+
+bool PdfOutput::WriteSheets(const ReportDocument& document, const std::vector<int>& sheets,
+                            const QString& path, const Progress& progress) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         CannotWrite(path, file.errorString());
@@ -272,10 +285,14 @@ bool PdfOutput::Write(const ReportDocument& document, const QString& path,
         cairo_scale(cr.get(), kPointsPerMm / kDots, kPointsPerMm / kDots);
         {
             CairoPages pages(document, cr.get());
-            for (int page = 0; page < document.PageCount() && !stopped; ++page) {
-                pages.Paint(page);
+            const int count = static_cast<int>(sheets.size());
+            for (int sheet = 0; sheet < count && !stopped; ++sheet) {
+                if (const int page = sheets[static_cast<std::size_t>(sheet)];
+                    page != PrintLoop::kBlankPage) {
+                    pages.Paint(page);
+                }
                 cairo_show_page(cr.get());
-                stopped = progress && !progress(page + 1, document.PageCount());
+                stopped = progress && !progress(sheet + 1, count);
             }
         }
         cr.reset();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace reports {
 
@@ -19,6 +20,10 @@ public:
     // True when the file is written, false when the progress callback stopped it.
     static bool Write(const ReportDocument& document, const QString& path,
                       const Progress& progress = {});
+    // The same with the given pages (0-based) as its sheets, in that order; a sheet of
+    // PrintLoop::kBlankPage is left blank. A print job's document: its copies made here.
+    static bool WriteSheets(const ReportDocument& document, const std::vector<int>& sheets,
+                            const QString& path, const Progress& progress = {});
 };
 
 } // namespace reports

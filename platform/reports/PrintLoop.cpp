@@ -1,9 +1,5 @@
 #include "reports/PrintLoop.h"
 
-#include "core/Exception.h"
-#include "reports/PagePainter.h"
-
-#include <QPainter>
 #include <algorithm>
 
 namespace reports {
@@ -38,47 +34,6 @@ std::vector<int> PrintLoop::Sequence(int pageCount, const PrintOptions& options)
         }
     }
     return sequence;
-}
-
-bool PrintLoop::Print(const ReportDocument& document, QPrinter& printer,
-                      const PrintOptions& options, const Progress& progress) {
-    const std::vector<int> sequence = Sequence(document.PageCount(), options);
-    printer.setFullPage(true);
-    printer.setCopyCount(1);
-    printer.setCollateCopies(false);
-    printer.setDuplex(options.duplex);
-    printer.setDocName(document.title);
-
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw core::Exception(
-            QStringLiteral("چاپگر «%1» چاپ را آغاز نکرد").arg(printer.printerName()),
-            QStringLiteral("EReportError"));
-    }
-    const QRectF paper = printer.paperRect(QPrinter::Millimeter);
-    const double fit = std::min({1.0, paper.width() / document.pageSize.width(),
-                                 paper.height() / document.pageSize.height()});
-    const double dotsPerMm = printer.resolution() / 25.4;
-    const QPointF origin((paper.width() - document.pageSize.width() * fit) / 2.0 * dotsPerMm,
-                         (paper.height() - document.pageSize.height() * fit) / 2.0 * dotsPerMm);
-    const PagePainter pages(document);
-    const int sheets = static_cast<int>(sequence.size());
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        if (sheet > 0) {
-            printer.newPage();
-        }
-        const int page = sequence[static_cast<std::size_t>(sheet)];
-        if (page != kBlankPage) {
-            pages.Paint(painter, page, dotsPerMm * fit, origin);
-        }
-        if (progress && !progress(sheet + 1, sheets)) {
-            printer.abort();
-            painter.end();
-            return false;
-        }
-    }
-    painter.end();
-    return true;
 }
 
 } // namespace reports

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
 class QPrinter;
@@ -43,9 +44,9 @@ public:
     QString PrinterName() const;
     PrintOptions Options() const;
 
-    // The printer as the operator set it up, made for the chosen printer on first use with the
-    // report's page.
-    std::unique_ptr<QPrinter> TakePrinter();
+    // The paper the operator chose in the printer's setup, by its print-system name; empty when
+    // the setup was not used or its paper has no such name (the printer's own then).
+    QString PaperName() const;
 
 protected:
     // With the file chosen: the name is made whole, a folder that cannot take it is reported and
@@ -54,6 +55,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QGroupBox* MakeDestinationGroup();
+    QGroupBox* MakePrinterGroup();
+    QGroupBox* MakeFileGroup();
+    QDialogButtonBox* MakeButtons();
     void Setup();
     void Browse();
     void UpdateControls();
@@ -62,6 +67,7 @@ private:
     QStringList printers_;
     PageSetup page_;
     QString folder_;
+    QString proposedName_; // the file name first proposed, for a folder typed alone
     std::unique_ptr<QPrinter> printer_;
     QRadioButton* printerButton_;
     QRadioButton* previewButton_;

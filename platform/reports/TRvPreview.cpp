@@ -3,7 +3,7 @@
 #include "reports/OutputFile.h"
 #include "reports/PdfOutput.h"
 #include "reports/PreviewPage.h"
-#include "reports/PrintLoop.h"
+#include "reports/PrintJob.h"
 #include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
@@ -263,6 +263,7 @@ void TRvPreview::Print() {
     printer.setFromTo(1, document_.PageCount());
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("RvPrintDialog"));
+    dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setMinMax(1, document_.PageCount());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted) {
@@ -276,7 +277,8 @@ void TRvPreview::Print() {
         options.fromPage = printer.fromPage();
         options.toPage = printer.toPage();
     }
-    PrintLoop::Print(document_, printer, options);
+    PrintJob::Send(document_, printer.printerName(), options,
+                   PrintJob::PaperName(printer.pageLayout().pageSize()));
 }
 
 void TRvPreview::SaveAsPdf() {
@@ -284,20 +286,12 @@ void TRvPreview::SaveAsPdf() {
         fileName_.isEmpty()
             ? QDir(OutputFile::ProposedFolder()).filePath(QStringLiteral("report.pdf"))
             : fileName_;
-    QFileDialog dialog(this, QStringLiteral("ذخيره‌ي گزارش"),
-                       QFileInfo(proposed).absolutePath(),
-                       QStringLiteral("پرونده‌هاي PDF (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("RvFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked below, in the program's words
-    dialog.selectFile(proposed);
-    if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty()) {
+    const QString chosen = OutputFile::Choose(proposed, this);
+    if (chosen.isEmpty()) {
         return;
     }
-    const QString path = OutputFile::Complete(dialog.selectedFiles().constFirst(),
-                                              QFileInfo(proposed).absolutePath());
+    const QString path = OutputFile::Complete(chosen, QFileInfo(proposed).absolutePath(),
+                                              QFileInfo(proposed).fileName());
     if (!OutputFile::Confirm(path, this)) {
         return;
     }

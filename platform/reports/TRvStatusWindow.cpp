@@ -1,5 +1,7 @@
 #include "reports/TRvStatusWindow.h"
 
+#include "reports/ValueText.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -26,7 +28,8 @@ TRvStatusWindow::TRvStatusWindow(const QString& reportTitle, QWidget* parent) : 
     setLayoutDirection(Qt::RightToLeft);
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("ساختن گزارش «%1»").arg(reportTitle), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("ساختن گزارش «%1»").arg(ValueText::Isolated(reportTitle)), this));
     status_ = new QLabel(QStringLiteral("آغاز…"), this);
     status_->setObjectName(QStringLiteral("StatusLabel"));
     layout->addWidget(status_);
@@ -63,8 +66,15 @@ void TRvStatusWindow::ShowCentred() {
     sinceEvents_.start();
 }
 
+void TRvStatusWindow::Cancel() {
+    cancelled_ = true;
+    status_->setText(QStringLiteral("در حال انصراف…"));
+}
+
 bool TRvStatusWindow::Step(const QString& status, int done, int total) {
-    status_->setText(status);
+    if (!cancelled_) {
+        status_->setText(status);
+    }
     progress_->setRange(0, std::max(total, 1));
     progress_->setValue(done);
     if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs || done == total) {

@@ -25,7 +25,8 @@ public:
     bool Step(const QString& status, int done, int total);
 
     bool Cancelled() const { return cancelled_; }
-    void Cancel() { cancelled_ = true; }
+    // From here on the window tells that the run is being cancelled, whatever step comes.
+    void Cancel();
 
 private:
     void reject() override;

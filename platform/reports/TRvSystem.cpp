@@ -3,7 +3,7 @@
 #include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfOutput.h"
-#include "reports/PrintLoop.h"
+#include "reports/PrintJob.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
 #include "reports/TRvStatusWindow.h"
@@ -11,7 +11,6 @@
 #include "vcl/TApplication.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 namespace reports {
@@ -20,6 +19,41 @@ namespace {
 
 QString Digits(int number) {
     return ValueText::PersianDigits(QString::number(number));
+}
+
+std::optional<ReportDocument> LayOut(const ReportDefinition& report, const ReportData& data,
+                                     QDate date, TRvStatusWindow& status) {
+    const FontMeasure measure;
+    LayoutEngine layout(report, data, date, measure);
+    std::optional<ReportDocument> document = layout.Run([&](int rowsDone, int rowCount, int pages) {
+        return status.Step(QStringLiteral("چيدن صفحه‌ي %1").arg(Digits(pages)), rowsDone,
+                           rowCount);
+    });
+    if (status.Cancelled()) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+void WriteFile(const ReportDocument& document, const QString& path, TRvStatusWindow& status) {
+    PdfOutput::Write(document, path, [&](int done, int pages) {
+        return status.Step(
+            QStringLiteral("نوشتن صفحه‌ي %1 از %2").arg(Digits(done), Digits(pages)),
+            done, pages);
+    });
+}
+
+void Print(const ReportDocument& document, const TRvOutputDialog& options,
+           TRvStatusWindow& status) {
+    const QString printer = options.PrinterName();
+    PrintJob::Send(
+        document, printer, options.Options(), options.PaperName(), [&](int done, int sheets) {
+            const QString text =
+                done < sheets
+                    ? QStringLiteral("ساختن برگ %1 از %2").arg(Digits(done), Digits(sheets))
+                    : QStringLiteral("فرستادن به چاپگر «%1»").arg(ValueText::Isolated(printer));
+            return status.Step(text, done, sheets);
+        });
 }
 
 } // namespace
@@ -33,30 +67,18 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     if (vcl::Application->Dialogs().ExecModal(options) != QDialog::Accepted) {
         return;
     }
-    const TReportDest destination = options.Destination();
 
-    // The status window stands from the first page laid out to the last one written or printed;
-    // the preview comes after it.
-    std::optional<ReportDocument> document;
-    const FontMeasure measure;
+    // The status window stands from the first page laid out until the file is written or the
+    // job handed over; the preview comes after it.
     TRvStatusWindow status(report.caption, QApplication::activeWindow());
     status.ShowCentred();
-    LayoutEngine layout(report, data, date_, measure);
-    document = layout.Run([&](int rowsDone, int rowCount, int pages) {
-        return status.Step(QStringLiteral("چيدن صفحه‌ي %1").arg(Digits(pages)), rowsDone,
-                           rowCount);
-    });
-    if (!document || status.Cancelled()) {
+    const std::optional<ReportDocument> document = LayOut(report, data, date_, status);
+    if (!document) {
         return;
     }
-
-    switch (destination) {
+    switch (options.Destination()) {
     case TReportDest::rdFile:
-        PdfOutput::Write(*document, options.FilePath(), [&](int done, int pages) {
-            return status.Step(QStringLiteral("نوشتن صفحه‌ي %1 از %2")
-                                   .arg(Digits(done), Digits(pages)),
-                               done, pages);
-        });
+        WriteFile(*document, options.FilePath(), status);
         break;
     case TReportDest::rdPreview: {
         status.hide();
@@ -64,15 +86,9 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
         vcl::Application->Dialogs().ExecModal(preview);
         break;
     }
-    case TReportDest::rdPrinter: {
-        std::unique_ptr<QPrinter> printer = options.TakePrinter();
-        PrintLoop::Print(*document, *printer, options.Options(), [&](int done, int sheets) {
-            return status.Step(
-                QStringLiteral("چاپ صفحه‌ي %1 از %2").arg(Digits(done), Digits(sheets)),
-                done, sheets);
-        });
+    case TReportDest::rdPrinter:
+        Print(*document, options, status);
         break;
-    }
     }
 }
 

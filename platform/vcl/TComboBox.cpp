@@ -5,6 +5,7 @@
 #include "vcl/ReadingOrder.h"
 #include "vcl/SurrogateValidator.h"
 #include "vcl/TApplication.h"
+#include "vcl/TComboBoxAccessible.h"
 #include "vcl/TForm.h"
 #include "vcl/TextListModel.h"
 
@@ -17,6 +18,7 @@ namespace vcl {
 
 TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     : QComboBox(owner), itemHeight_(props.itemHeight) {
+    TComboBoxAccessible::Install();
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(true);

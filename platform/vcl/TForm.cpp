@@ -1,6 +1,7 @@
 #include "vcl/TForm.h"
 
 #include "vcl/TApplication.h"
+#include "vcl/TFormAccessible.h"
 
 #include <QCloseEvent>
 #include <QPalette>
@@ -35,6 +36,7 @@ TForm::TForm(const TFormProps& props) : QWidget(nullptr, Qt::Window), bounds_(pr
     setPalette(palette);
     setAutoFillBackground(true);
     ApplyOuterBounds();
+    TFormAccessible::Install();
 }
 
 TForm::~TForm() = default;

@@ -8,6 +8,7 @@
 #include "selection/Unit4.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -85,6 +86,59 @@ TEST_F(Accessibility, EveryBoxIsNamedByItsLabelAndEveryButtonByItsCaption) {
             }
         }),
         0);
+}
+
+TEST_F(Accessibility, EachWindowIsAWindowNamedByItsCaption) {
+    EXPECT_EQ(Start([] {
+                  for (vcl::TForm* form : TheFiveWindows()) {
+                      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form);
+                      ASSERT_NE(iface, nullptr) << form->objectName().toStdString();
+                      EXPECT_EQ(iface->role(), QAccessible::Window)
+                          << form->objectName().toStdString();
+                      EXPECT_EQ(iface->text(QAccessible::Name), form->windowTitle())
+                          << form->objectName().toStdString();
+                  }
+              }),
+              0);
+}
+
+TEST_F(Accessibility, AFilledComboBoxKeepsItsLabelsNameAndTellsItsTextAsItsValue) {
+    EXPECT_EQ(Start([] {
+                  const QString lastName = QStringLiteral("نام خانوادگي");
+                  const QString text = QStringLiteral("کریمی");
+                  for (vcl::TComboBox* box : {Form4->ComboBox1, Form5->ComboBox1}) {
+                      box->AddItem(text);
+                      box->SetText(text);
+                      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+                      ASSERT_NE(iface, nullptr) << Shown(box);
+                      EXPECT_EQ(iface->role(), QAccessible::ComboBox) << Shown(box);
+                      EXPECT_EQ(iface->text(QAccessible::Name), lastName) << Shown(box);
+                      EXPECT_EQ(iface->text(QAccessible::Value), text) << Shown(box);
+                      EXPECT_EQ(
+                          Labels(box),
+                          QList<QObject*>{box == Form4->ComboBox1 ? Form4->Label2 : Form5->Label2})
+                          << Shown(box);
+
+                      // Its parts stay reachable: the list, and the edit field that has the text.
+                      ASSERT_EQ(iface->childCount(), 2) << Shown(box);
+                      EXPECT_EQ(iface->child(0)->object(), box->view()) << Shown(box);
+                      EXPECT_EQ(iface->child(1)->object(), box->lineEdit()) << Shown(box);
+                      EXPECT_EQ(iface->indexOfChild(iface->child(1)), 1) << Shown(box);
+                      EXPECT_EQ(iface->focusChild(), iface->child(1)) << Shown(box);
+                      EXPECT_EQ(iface->child(1)->text(QAccessible::Value), text) << Shown(box);
+
+                      // Its action opens and closes the list.
+                      QAccessibleActionInterface* action = iface->actionInterface();
+                      ASSERT_NE(action, nullptr) << Shown(box);
+                      box->window()->show();
+                      action->doAction(QAccessibleActionInterface::showMenuAction());
+                      EXPECT_TRUE(box->view()->isVisible()) << Shown(box);
+                      action->doAction(QAccessibleActionInterface::showMenuAction());
+                      EXPECT_FALSE(box->view()->isVisible()) << Shown(box);
+                      box->window()->hide();
+                  }
+              }),
+              0);
 }
 
 TEST_F(Accessibility, EnteringABoxWithTheKeyboardAnnouncesItsLabel) {

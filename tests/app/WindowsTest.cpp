@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -200,6 +202,91 @@ TEST_F(Windows, EveryEditFieldDrawsEveryTextFromItsRightEdge) {
                   EXPECT_EQ(fields, 14);
               }),
               0);
+}
+
+} // namespace
+
+namespace {
+
+// A key pressed and released on a window, delivered as the display's own key events are: to the
+// window's focused control, shortcuts first.
+std::string Shown(QWidget* widget) {
+    return (widget->window()->objectName() + u'.' + widget->objectName()).toStdString();
+}
+
+void KeyOnWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+TEST_F(Windows, EnterOnAFocusedButtonPressesItInEveryWindow) {
+    EXPECT_EQ(Start([] {
+                  // Each button but the exit, which ends the run and comes last.
+                  for (vcl::TForm* form : TheFiveWindows()) {
+                      for (auto* button : form->findChildren<vcl::TButton*>()) {
+                          if (button == Form1->Button4)
+                              continue;
+                          for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                              form->Show();
+                              button->setFocus();
+                              int clicks = 0;
+                              const QMetaObject::Connection counting = QObject::connect(
+                                  button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+                              KeyOnWindow(form, key,
+                                          key == Qt::Key_Enter ? Qt::KeypadModifier
+                                                               : Qt::NoModifier);
+                              QObject::disconnect(counting);
+                              EXPECT_EQ(clicks, 1) << Shown(button) << " key " << key;
+                          }
+                      }
+                  }
+                  // The click ran the button's own handler: the back buttons hid their windows.
+                  Form4->Show();
+                  Form4->Button1->setFocus();
+                  KeyOnWindow(Form4, Qt::Key_Return);
+                  EXPECT_FALSE(Form4->isVisible());
+
+                  Form1->Show();
+                  Form1->Button4->setFocus();
+                  KeyOnWindow(Form1, Qt::Key_Return);
+                  EXPECT_FALSE(Form1->isVisible()) << "the exit ended the program";
+              }),
+              0);
+}
+
+TEST_F(Windows, OnlyAPlainEnterOnAButtonPressesIt) {
+    EXPECT_EQ(
+        Start([] {
+            Form4->Show();
+            int clicks = 0;
+            for (auto* button : Form4->findChildren<vcl::TButton*>())
+                QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+            const struct {
+                const char* what;
+                QWidget* focus;
+                Qt::KeyboardModifiers modifiers;
+            } cases[] = {
+                {"Shift", Form4->Button2, Qt::ShiftModifier},
+                {"Ctrl", Form4->Button2, Qt::ControlModifier},
+                {"Alt", Form4->Button2, Qt::AltModifier},
+                {"in the last-name box", Form4->ComboBox1, {}},
+                {"in the unit total", Form4->Edit1, {}},
+                {"in the list", Form4->ListBox1, {}},
+            };
+            for (const auto& c : cases) {
+                c.focus->setFocus();
+                KeyOnWindow(Form4, Qt::Key_Return, c.modifiers);
+                EXPECT_EQ(clicks, 0) << c.what;
+                EXPECT_TRUE(Form4->isVisible()) << c.what;
+            }
+            // A held key presses once.
+            Form4->Button2->setFocus();
+            QWindow* window = Form4->windowHandle();
+            QTest::simulateEvent(window, true, Qt::Key_Return, {}, QStringLiteral("\r"), false);
+            QTest::simulateEvent(window, true, Qt::Key_Return, {}, QStringLiteral("\r"), true);
+            QTest::simulateEvent(window, false, Qt::Key_Return, {}, QStringLiteral("\r"), false);
+            EXPECT_EQ(clicks, 1);
+        }),
+        0);
 }
 
 } // namespace

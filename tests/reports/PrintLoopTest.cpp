@@ -1,5 +1,6 @@
 #include "reports/PrintLoop.h"
 
+#include "reports/PdfOutput.h"
 #include "reports/PdfProbe.h"
 #include "support/TempFolder.h"
 
@@ -59,21 +60,26 @@ reports::ReportDocument Pages(int count) {
     return document;
 }
 
-TEST(PrintLoop, PrintsTheSequenceThroughThePrinter) {
+TEST(PrintLoop, TheJobsSheetsAreWrittenInTheirSequenceWithBlanks) {
     testsupport::TempFolder folder;
-    const QString pdf = folder.File(QStringLiteral("printed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setCopyCount(5); // the loop makes the copies itself; the driver must not
-    PrintLoop::Print(Pages(3), printer, {2, false, QPrinter::DuplexNone, 2, 3});
-
-    ASSERT_EQ(reportstest::PdfProbe::Pages(pdf), 4);
-    QStringList sheets;
-    for (int page = 1; page <= 4; ++page) {
-        sheets << reportstest::PdfProbe::Text(pdf, page).trimmed();
+    const QString pdf = folder.File(QStringLiteral("job.pdf"));
+    const struct {
+        PrintOptions options;
+        QStringList sheets;
+    } cases[] = {
+        {{2, false, QPrinter::DuplexNone, 2, 3}, {"Sheet2", "Sheet2", "Sheet3", "Sheet3"}},
+        {{2, true, QPrinter::DuplexLongSide, 2, 2}, {"Sheet2", "", "Sheet2"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(
+            reports::PdfOutput::WriteSheets(Pages(3), PrintLoop::Sequence(3, c.options), pdf));
+        ASSERT_EQ(reportstest::PdfProbe::Pages(pdf), c.sheets.size());
+        QStringList sheets;
+        for (int page = 1; page <= c.sheets.size(); ++page) {
+            sheets << reportstest::PdfProbe::Text(pdf, page).trimmed();
+        }
+        EXPECT_EQ(sheets, c.sheets);
     }
-    EXPECT_EQ(sheets, QStringList({"Sheet2", "Sheet2", "Sheet3", "Sheet3"}));
 }
 
 } // namespace

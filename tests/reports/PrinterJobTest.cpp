@@ -5,6 +5,7 @@
 #include "db/TTable.h"
 #include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
+#include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvProject.h"
 #include "reports/TRvTableConnection.h"
@@ -17,8 +18,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
@@ -26,11 +27,8 @@
 
 namespace {
 
+using reportstest::Fa;
 using reportstest::PdfProbe;
-
-QString Fa(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 const QString kCups = QStringLiteral(UNITSEL_CUPS_DIR);
 const QString kQueue = QStringLiteral("UnitselTest");
@@ -40,13 +38,20 @@ protected:
     PrinterJob() {
         // Before the print support asks the print system for the first time.
         qputenv("CUPS_SERVER", (kCups + QStringLiteral("/cups.sock")).toUtf8());
+        // The job's file is made in the temporary folder: this one, to see that none is left.
+        QDir().mkpath(temp());
+        qputenv("TMPDIR", temp().toUtf8());
         application.UseDialogs(dialogs);
         db::TableFileSchema::Create(data::DefaultSchema::Report(),
                                     folder.File(QStringLiteral("show.db")));
-        QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT),
-                    folder.File(QStringLiteral("rav1.rav")));
-        project.SetProjectFile(folder.File(QStringLiteral("rav1.rav")));
+        project.SetProjectFile(reportstest::CopyDefaultProject(folder));
         project.SetDate(QDate(2024, 3, 21));
+    }
+    ~PrinterJob() override { qunsetenv("TMPDIR"); }
+
+    QString temp() const { return folder.File(QStringLiteral("tmp")); }
+
+    void AddStudents() {
         testsupport::TableFixture::Insert(
             folder.File(QStringLiteral("show.db")), QStringLiteral("show"),
             {{9512001, Fa("مريم"), Fa("احمدي"), 1234567, 1398, Fa("رياضي عمومي"), 3},
@@ -57,6 +62,17 @@ protected:
     static QStringList Jobs() {
         return QDir(kCups + QStringLiteral("/out"))
             .entryList({QStringLiteral("job-*")}, QDir::Files, QDir::Name);
+    }
+
+    // Every job the scheduler holds or has held, as its own list tells them at once.
+    static int JobCount() {
+        QProcess lpstat;
+        lpstat.start(QStringLiteral("lpstat"),
+                     {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), kQueue});
+        lpstat.waitForFinished(10000);
+        return static_cast<int>(QString::fromUtf8(lpstat.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts)
+                                    .size());
     }
 
     // The job that the queue kept after the ones given, once it is there (20 s at most).
@@ -85,6 +101,7 @@ protected:
 TEST_F(PrinterJob, TheDefaultReportReachesTheQueueWithTheCopiesAndPagesChosen) {
     ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists())
         << "the print system of the tests is not running (CTest fixture cups)";
+    AddStudents();
     const struct {
         const char* name;
         int copies;
@@ -94,6 +111,12 @@ TEST_F(PrinterJob, TheDefaultReportReachesTheQueueWithTheCopiesAndPagesChosen) {
     } cases[] = {
         {"every page once", 1, true, 0, 0, {Fa("مريم احمدي"), Fa("علي رضايي")}},
         {"two copies of the second page", 2, true, 2, 2, {Fa("علي رضايي"), Fa("علي رضايي")}},
+        {"two copies collated",
+         2,
+         true,
+         0,
+         0,
+         {Fa("مريم احمدي"), Fa("علي رضايي"), Fa("مريم احمدي"), Fa("علي رضايي")}},
         {"two copies uncollated",
          2,
          false,
@@ -104,41 +127,66 @@ TEST_F(PrinterJob, TheDefaultReportReachesTheQueueWithTheCopiesAndPagesChosen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.Clear();
-        dialogs.OnExec = [&c](QDialog& dialog) {
-            auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
-            if (options == nullptr) {
-                return int(QDialog::Rejected);
-            }
-            auto* printer = options->findChild<QRadioButton*>(QStringLiteral("PrinterButton"));
+        dialogs.OnExec = reportstest::AnswerOptions([&c](reports::TRvOutputDialog& options) {
+            auto* printer = options.findChild<QRadioButton*>(QStringLiteral("PrinterButton"));
             EXPECT_TRUE(printer->isEnabled());
             printer->setChecked(true);
-            auto* box = options->findChild<QComboBox*>(QStringLiteral("PrinterBox"));
+            auto* box = options.findChild<QComboBox*>(QStringLiteral("PrinterBox"));
             EXPECT_GE(box->findText(kQueue), 0);
             box->setCurrentText(kQueue);
-            options->findChild<QSpinBox*>(QStringLiteral("CopiesBox"))->setValue(c.copies);
-            options->findChild<QCheckBox*>(QStringLiteral("CollateBox"))->setChecked(c.collate);
+            options.findChild<QSpinBox*>(QStringLiteral("CopiesBox"))->setValue(c.copies);
+            options.findChild<QCheckBox*>(QStringLiteral("CollateBox"))->setChecked(c.collate);
             if (c.from > 0) {
-                options->findChild<QRadioButton*>(QStringLiteral("RangeButton"))->setChecked(true);
-                options->findChild<QSpinBox*>(QStringLiteral("FromPageBox"))->setValue(c.from);
-                options->findChild<QSpinBox*>(QStringLiteral("ToPageBox"))->setValue(c.to);
+                options.findChild<QRadioButton*>(QStringLiteral("RangeButton"))->setChecked(true);
+                options.findChild<QSpinBox*>(QStringLiteral("FromPageBox"))->setValue(c.from);
+                options.findChild<QSpinBox*>(QStringLiteral("ToPageBox"))->setValue(c.to);
             }
-            return int(QDialog::Accepted);
-        };
+        });
         const QStringList before = Jobs();
+        const int jobsBefore = JobCount();
         project.Execute();
 
         const QString job = NewJob(before);
         ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
+        EXPECT_EQ(JobCount(), jobsBefore + 1);
         ASSERT_EQ(PdfProbe::Pages(job), c.sheets.size());
         for (int sheet = 1; sheet <= c.sheets.size(); ++sheet) {
-            // Qt's print engine writes the text from the font's map: folded back to letters.
-            const QString text = PdfProbe::FoldedText(job, sheet);
+            // The job is the file output's PDF: its text is the stored letters themselves.
+            const QString text = PdfProbe::Text(job, sheet);
             const QString student = c.sheets[sheet - 1];
             EXPECT_TRUE(text.contains(student)) << sheet << "\n" << text.toStdString();
             EXPECT_TRUE(text.contains(Fa("گزارش واحد گيري"))) << text.toStdString();
             const QString other = student == Fa("علي رضايي") ? Fa("مريم احمدي") : Fa("علي رضايي");
             EXPECT_FALSE(text.contains(other)) << sheet;
         }
+        EXPECT_TRUE(dialogs.Boxes().empty());
+        EXPECT_TRUE(QDir(temp()).isEmpty()) << "the job's file is left behind";
+    }
+}
+
+TEST_F(PrinterJob, ACancelAtAnyStepLeavesNoJobAndNoFile) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    // A sheet a student: enough sheets that the making of them is seen in the status window.
+    QList<QList<db::Value>> rows;
+    for (int student = 0; student < 300; ++student) {
+        rows.append({9512000 + student, Fa("مريم"), QStringLiteral("Name%1").arg(student), 1234567,
+                     1398, Fa("رياضي عمومي"), 3});
+    }
+    testsupport::TableFixture::Insert(folder.File(QStringLiteral("show.db")),
+                                      QStringLiteral("show"), rows);
+    for (const char* step : {"چيدن صفحه", "ساختن برگ", "فرستادن به چاپگر"}) {
+        SCOPED_TRACE(step);
+        dialogs.Clear();
+        dialogs.OnExec = reportstest::ChoosePrinter(kQueue);
+        const int jobsBefore = JobCount();
+        reportstest::StatusCancel cancel(Fa(step));
+        project.Execute();
+
+        ASSERT_FALSE(cancel.PressedAt().isEmpty()) << "the step was never shown";
+        EXPECT_EQ(cancel.LastSeen(), Fa("در حال انصراف…"));
+        EXPECT_EQ(JobCount(), jobsBefore);
+        EXPECT_TRUE(QDir(temp()).isEmpty());
+        EXPECT_TRUE(reportstest::PdfFiles(folder).isEmpty());
         EXPECT_TRUE(dialogs.Boxes().empty());
     }
 }

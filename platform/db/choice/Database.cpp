@@ -12,6 +12,7 @@ namespace {
 
 struct Choice {
     QString url;
+    std::chrono::milliseconds deadline = ServerConnection::DefaultDeadline;
     std::shared_ptr<ServerConnection> connection;
     // Kept for the whole run, as the open table files are, so that a component that opens the
     // table again finds its rows in memory.
@@ -59,10 +60,11 @@ void Database::CheckServerUrl(const QString& url) {
             "environment variable, and give the URL without it."));
 }
 
-void Database::UseServer(const QString& url) {
+void Database::UseServer(const QString& url, std::chrono::milliseconds deadline) {
     CheckServerUrl(url);
     Current() = {};
     Current().url = url;
+    Current().deadline = deadline;
     TableStorage::UseOpener(&Database::ServerTableNamed);
 }
 
@@ -79,7 +81,7 @@ std::shared_ptr<ServerConnection> Database::Connection() {
     if (choice.url.isEmpty())
         return nullptr;
     if (!choice.connection)
-        choice.connection = std::make_shared<ServerConnection>(choice.url);
+        choice.connection = std::make_shared<ServerConnection>(choice.url, choice.deadline);
     return choice.connection;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "db/server/ServerConnection.h"
+
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace db {
 
-class ServerConnection;
 class TableStorage;
 
 // Where this run keeps its tables: the table files of the working directory (the default), or a
@@ -19,7 +21,9 @@ public:
     // The tables on the server at this URL (libpq's connection URI or key=value string). It is
     // reached at the first table opened. A URL that holds a password is refused: the password goes
     // in libpq's password file or service file, or its environment.
-    static void UseServer(const QString& url);
+    // Every exchange with it waits at most the deadline for the server's answer.
+    static void UseServer(const QString& url,
+                          std::chrono::milliseconds deadline = ServerConnection::DefaultDeadline);
     static bool OnServer();
     static QString ServerUrl();
 

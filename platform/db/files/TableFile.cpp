@@ -82,9 +82,10 @@ QByteArray ReadHeader(const QString& path) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
-                                         .arg(QString::fromLocal8Bit(std::strerror(errno))),
-                                     TableFileFromPath(path)});
+            throw EngineError::Make(
+                {QStringLiteral("The table file cannot be read: %1.")
+                     .arg(QString::fromStdString(std::generic_category().message(errno))),
+                 TableFileFromPath(path)});
         if (n == 0)
             break;
         got += n;

@@ -2,6 +2,7 @@
 #include "data/DefaultSchema.h"
 #include "db/Snapshot.h"
 #include "db/TTable.h"
+#include "db/WriteTransaction.h"
 #include "db/files/SnapshotRead.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -17,7 +18,6 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -95,8 +95,9 @@ public:
             EXPECT_TRUE(QDir().mkdir(file));
             break;
         case Kind::Device:
-            // A character device that never ends: the same numbers as /dev/zero.
-            EXPECT_EQ(mknod(path.constData(), S_IFCHR | 0644, makedev(1, 5)), 0);
+            // A character device that never ends, reached through a link: making a device node
+            // of its own would need root.
+            EXPECT_EQ(symlink("/dev/zero", path.constData()), 0);
             break;
         }
     }
@@ -248,13 +249,18 @@ TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNot
 
 TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfTheRows) {
     db::TTable writer(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
-    writer.Open();
-    for (int i = 0; i < 2000; ++i) {
-        writer.Append();
-        writer.SetFieldValue(u"code", Value(i));
-        writer.SetFieldValue(u"lname",
-                             QStringLiteral("name %1 with some length to fill pages").arg(i));
-        writer.Post();
+    {
+        // One commit for them all: a durable commit a row would make the fixture the test's
+        // slowest part.
+        db::WriteTransaction write(writer);
+        for (int i = 0; i < 2000; ++i) {
+            writer.Append();
+            writer.SetFieldValue(u"code", Value(i));
+            writer.SetFieldValue(u"lname",
+                                 QStringLiteral("name %1 with some length to fill pages").arg(i));
+            writer.Post();
+        }
+        write.Commit();
     }
     writer.Close();
     QFile f(QStringLiteral("stdata.db"));
