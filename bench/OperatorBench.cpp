@@ -122,8 +122,8 @@ public:
             if (((last || !expectUpdate) && now - quietFrom >= QuietMs) || now > deadline)
                 return last;
             // Until the quiet time is up, or the deadline while an update is still awaited.
-            const double wait = now - quietFrom < QuietMs ? QuietMs - (now - quietFrom)
-                                                          : deadline - now;
+            const double wait =
+                now - quietFrom < QuietMs ? QuietMs - (now - quietFrom) : deadline - now;
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(std::max(wait, 0.0)) + 1);
         }
