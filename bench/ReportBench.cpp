@@ -8,7 +8,7 @@
 #include "reports/PagePainter.h"
 #include "reports/PdfOutput.h"
 #include "reports/ProjectReader.h"
-#include "reports/ReportConfig.h"
+#include "reports/ReportFolder.h"
 #include "reports/TRvTableConnection.h"
 
 #include <QDate>
@@ -37,8 +37,8 @@ public:
     }
 
 private:
-    reports::ProjectDefinition project_ = reports::ProjectReader::ReadFile(
-        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
+    reports::ProjectDefinition project_ =
+        reports::ProjectReader::ReadFile(reports::ReportFolder::DefaultProject());
     reports::ReportData data_;
     reports::FontMeasure measure_;
 };
@@ -81,7 +81,34 @@ void DefaultReportQtPdfBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// One text of the given length on one line, Persian words with Latin ones among them, written to
+// a PDF: the writer's time per character stays the same from a short line to the longest text
+// an item may hold.
+void LongLinePdf(benchmark::State& state) {
+    const auto length = static_cast<qsizetype>(state.range(0));
+    QString text;
+    while (text.size() < length) {
+        text += QString::fromUtf8("درس C++ مباني ");
+    }
+    text.truncate(length);
+    reports::ReportDocument document;
+    document.title = QStringLiteral("Long line");
+    document.pageSize = QSizeF(210.0, 297.0);
+    document.fonts.append(reports::FontSpec{{QStringLiteral("DejaVu Sans")}, 10.0});
+    reports::DrawOp op;
+    op.rect = QRectF(10.0, 10.0, 190.0, 6.0);
+    op.text = text;
+    op.direction = Qt::RightToLeft;
+    document.pages.push_back({op});
+    const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("long-line.pdf"));
+    for (auto _ : state) {
+        reports::PdfOutput::Write(document, pdf);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(LongLinePdf)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(DefaultReportPdf)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DefaultReportQtPdfBaseline)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,10 @@
 #include "report/Unit5.h"
 
+#include "core/Exception.h"
 #include "data/StudentLookup.h"
 #include "db/WriteTransaction.h"
 #include "report/ReportRows.h"
-#include "reports/ReportConfig.h"
+#include "reports/ReportFolder.h"
 #include "vcl/TApplication.h"
 
 #include <QDir>
@@ -36,8 +37,7 @@ TForm5::TForm5()
     // The report components: the project file is named here and read at the first report run;
     // the connection serves the report table under its own name from now on.
     RvProject1 = std::make_unique<reports::TRvProject>(QStringLiteral("RvProject1"));
-    RvProject1->SetProjectFile(
-        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
+    RvProject1->SetProjectFile(reports::ReportFolder::DefaultProject());
     RvTableConnection1 = std::make_unique<reports::TRvTableConnection>(
         QStringLiteral("RvTableConnection1"), Table4.get());
 
@@ -60,6 +60,21 @@ void TForm5::Button1Click(vcl::TObject* /*Sender*/) {
     vcl::Application->MainForm()->Show();
 }
 
+namespace {
+
+// What a failed confirm leaves in the report table is kept. A write the engine has already rolled
+// back (a full disk, an I/O error) has nothing left to keep, and the commit's own complaint about
+// it must never stand in place of the error that stopped the confirm.
+void KeepWhatStands(db::WriteTransaction& write) {
+    try {
+        write.Commit();
+    } catch (const core::Exception&) {
+        // The engine rolled the write back; the error on its way tells why.
+    }
+}
+
+} // namespace
+
 void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
     const bool named = !ComboBox1->Text().isEmpty() && !ComboBox2->Text().isEmpty();
     if (!named)
@@ -76,7 +91,7 @@ void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
             RvProject1->Open();
             RvProject1->Execute([&reportTable] { reportTable.Commit(); });
         } catch (...) {
-            reportTable.Commit();
+            KeepWhatStands(reportTable);
             throw;
         }
     }

@@ -111,14 +111,27 @@ bool LayoutEngine::SameKeys(int a, int b, int level) const {
 
 std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
     CheckColumns(report_, data_);
+    Begin();
+    if (!LayRows(progress)) {
+        return std::nullopt;
+    }
+    End();
+    const int rowCount = static_cast<int>(order_.size());
+    if (progress && !progress(rowCount, rowCount, doc_.PageCount())) {
+        return std::nullopt;
+    }
+    return std::move(doc_);
+}
+
+void LayoutEngine::Begin() {
     SortRows();
+    groupColumns_.clear();
     for (const GroupDefinition& group : report_.groups) {
         groupColumns_.push_back(Column(group.column));
     }
     const int rowCount = static_cast<int>(order_.size());
-    const int groupCount = static_cast<int>(report_.groups.size());
     all_ = Span{0, rowCount, 0, {}};
-    open_.assign(static_cast<std::size_t>(groupCount), Span{});
+    open_.assign(report_.groups.size(), Span{});
 
     doc_ = ReportDocument{};
     doc_.title = report_.caption;
@@ -137,48 +150,65 @@ std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
     lineNumber_ = 0;
 
     nextRow_ = rowCount > 0 ? 0 : -1;
+    page_ = nullptr;
     NewPage(-1, false);
     if (report_.title.present) {
         Place(report_.title, {nextRow_, -1, 0});
     }
+}
 
+bool LayoutEngine::LayRows(const Progress& progress) {
+    const int rowCount = static_cast<int>(order_.size());
     for (int pos = 0; pos < rowCount; ++pos) {
         nextRow_ = pos;
-        int level = 0;
-        if (pos > 0) {
-            level = groupCount;
-            for (int g = 0; g < groupCount; ++g) {
-                if (!SameKeys(pos - 1, pos, g)) {
-                    level = g;
-                    break;
-                }
-            }
-            for (int g = groupCount - 1; g >= level; --g) {
-                CloseGroup(g);
-            }
-        }
-        for (int g = level; g < groupCount; ++g) {
-            OpenGroup(g, pos);
-        }
+        ChangeGroups(pos);
         if (IsLine(pos)) {
-            if (columnHeaderDue_ && report_.columnHeader.present) {
-                Lay(report_.columnHeader, {pos, groupCount - 1, 0}, report_.detail.height,
-                    groupCount - 1, false);
-            }
-            columnHeaderDue_ = false;
-            ++lineNumber_;
-            if (report_.detail.present) {
-                Lay(report_.detail, {pos, groupCount - 1, lineNumber_}, 0.0, groupCount - 1,
-                    report_.columnHeader.present);
-            }
+            LayLine(pos);
         }
         lastRow_ = pos;
         if (progress && pos % 256 == 255 && !progress(pos + 1, rowCount, doc_.PageCount())) {
-            return std::nullopt;
+            return false;
         }
     }
-    if (rowCount > 0) {
-        for (int g = groupCount - 1; g >= 0; --g) {
+    return true;
+}
+
+void LayoutEngine::ChangeGroups(int pos) {
+    const int groupCount = static_cast<int>(report_.groups.size());
+    int level = 0;
+    if (pos > 0) {
+        level = groupCount;
+        for (int g = 0; g < groupCount; ++g) {
+            if (!SameKeys(pos - 1, pos, g)) {
+                level = g;
+                break;
+            }
+        }
+        for (int g = groupCount - 1; g >= level; --g) {
+            CloseGroup(g);
+        }
+    }
+    for (int g = level; g < groupCount; ++g) {
+        OpenGroup(g, pos);
+    }
+}
+
+void LayoutEngine::LayLine(int pos) {
+    const int innermost = static_cast<int>(report_.groups.size()) - 1;
+    if (columnHeaderDue_ && report_.columnHeader.present) {
+        Lay(report_.columnHeader, {pos, innermost, 0}, report_.detail.height, innermost, false);
+    }
+    columnHeaderDue_ = false;
+    ++lineNumber_;
+    if (report_.detail.present) {
+        Lay(report_.detail, {pos, innermost, lineNumber_}, 0.0, innermost,
+            report_.columnHeader.present);
+    }
+}
+
+void LayoutEngine::End() {
+    if (!order_.empty()) {
+        for (int g = static_cast<int>(report_.groups.size()) - 1; g >= 0; --g) {
             CloseGroup(g);
         }
     }
@@ -187,10 +217,6 @@ std::optional<ReportDocument> LayoutEngine::Run(const Progress& progress) {
         Lay(report_.summary, {lastRow_, -1, 0}, 0.0, -1, false);
     }
     FinishPage();
-    if (progress && !progress(rowCount, rowCount, doc_.PageCount())) {
-        return std::nullopt;
-    }
-    return std::move(doc_);
 }
 
 void LayoutEngine::OpenGroup(int level, int pos) {
@@ -319,151 +345,208 @@ int LayoutEngine::FontIndex(const FontSpec& font) {
 }
 
 LayoutEngine::Arranged LayoutEngine::Arrange(const Band& band, const Context& context) {
-    const bool rtl = report_.direction == Qt::RightToLeft;
-    struct Fitted {
-        QString text;
-        bool pageCount = false;
-        int font = 0;
-        QStringList lines;
-        double lineHeight = 0.0;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-    };
-    // First every text's lines, and how far each grows its box.
     std::vector<Fitted> fitted(static_cast<std::size_t>(band.items.size()));
-    std::vector<std::pair<double, double>> growth; // a box's bottom, how much it grows
     for (qsizetype i = 0; i < band.items.size(); ++i) {
-        const ReportItem& item = band.items[i];
-        if (item.kind != ReportItem::Kind::Text) {
-            continue;
-        }
-        Fitted& fit = fitted[static_cast<std::size_t>(i)];
-        fit.text = Resolve(item.content, context, fit.pageCount);
-        fit.direction = DirectionOf(fit.text, report_.direction);
-        fit.font = item.font;
-        const bool cell = item.fill.isValid() || item.borderWidth > 0.0;
-        const double width = item.rect.width() - (cell ? 2.0 * kCellPadding : 0.0);
-        QString measured = fit.text;
-        if (fit.pageCount) {
-            // The count is known only when painting: room for four digits.
-            measured.replace(DrawOp::kPageCount, ValueText::Number(std::int64_t{8888}, persian_));
-        }
-        fit.lines = measure_.Lines(doc_.fonts[fit.font], measured, width, fit.direction);
-        if (fit.lines.size() > 1 && item.shrinkTo > 0.0 &&
-            item.shrinkTo < doc_.fonts[fit.font].size) {
-            FontSpec smaller = doc_.fonts[fit.font];
-            while (fit.lines.size() > 1 && smaller.size > item.shrinkTo) {
-                smaller.size = std::max(item.shrinkTo, smaller.size - 0.25);
-                fit.lines = measure_.Lines(smaller, measured, width, fit.direction);
-            }
-            fit.font = FontIndex(smaller);
-        }
-        if (fit.lines.size() == 1) {
-            fit.lines = QStringList{fit.text};
-        } else if (fit.pageCount) {
-            for (QString& line : fit.lines) {
-                line.replace(ValueText::Number(std::int64_t{8888}, persian_), DrawOp::kPageCount);
-            }
-        }
-        fit.lineHeight = measure_.LineHeight(doc_.fonts[fit.font]);
-        const double needed = fit.lines.size() > 1 ? fit.lineHeight * fit.lines.size() : 0.0;
-        if (needed > item.rect.height() + kEpsilon) {
-            growth.emplace_back(item.rect.bottom(), needed - item.rect.height());
+        if (band.items[i].kind == ReportItem::Kind::Text) {
+            fitted[static_cast<std::size_t>(i)] = Fit(band.items[i], context);
         }
     }
-    // Growing a box moves down everything below its bottom; the boxes beside it, and those
-    // holding it, stretch with it. Boxes ending at one height grow together, by the most any of
-    // them needs.
-    std::sort(growth.begin(), growth.end());
-    std::vector<std::pair<double, double>> steps;
-    for (const auto& [bottom, grow] : growth) {
-        if (!steps.empty() && std::abs(steps.back().first - bottom) < kEpsilon) {
-            steps.back().second = std::max(steps.back().second, grow);
-        } else {
-            steps.emplace_back(bottom, grow);
-        }
-    }
-    const auto grown = [&](double y) {
-        double offset = 0.0;
-        for (const auto& [bottom, grow] : steps) {
-            if (bottom <= y + kEpsilon) {
-                offset += grow;
-            }
-        }
-        return y + offset;
-    };
-
+    const Growth growth = GrowthOf(band, fitted);
     Arranged arranged;
-    arranged.height = grown(band.height);
+    arranged.height = growth.Grown(band.height);
     for (qsizetype i = 0; i < band.items.size(); ++i) {
-        const ReportItem& item = band.items[i];
-        if (item.kind == ReportItem::Kind::Line) {
-            DrawOp op;
-            op.kind = DrawOp::Kind::Line;
-            op.line = QLineF(PhysicalX(item.line.x1(), 0.0), grown(item.line.y1()),
-                             PhysicalX(item.line.x2(), 0.0), grown(item.line.y2()));
-            op.penWidth = item.borderWidth;
-            op.pen = item.borderColor;
-            arranged.ops.push_back(std::move(op));
-            continue;
-        }
-        const double top = grown(item.rect.top());
-        const QRectF rect(PhysicalX(item.rect.x(), item.rect.width()), top, item.rect.width(),
-                          grown(item.rect.bottom()) - top);
-        const bool cell = item.fill.isValid() || item.borderWidth > 0.0;
-        if (cell) {
-            DrawOp box;
-            box.kind = DrawOp::Kind::Box;
-            box.rect = rect;
-            box.penWidth = item.borderWidth;
-            box.pen = item.borderColor;
-            box.fill = item.fill;
-            arranged.ops.push_back(std::move(box));
-        }
-        if (item.kind == ReportItem::Kind::Box) {
-            continue;
-        }
-        const Fitted& fit = fitted[static_cast<std::size_t>(i)];
-        const QRectF area = cell ? rect.adjusted(kCellPadding, 0.0, -kCellPadding, 0.0) : rect;
-        Qt::Alignment horizontal = Qt::AlignHCenter;
-        if (item.align != ReportItem::Align::Center) {
-            const bool toLeft = (item.align == ReportItem::Align::Start) != rtl;
-            horizontal = toLeft ? Qt::AlignLeft : Qt::AlignRight;
-        }
-        const Qt::Alignment vertical = item.valign == ReportItem::VAlign::Top ? Qt::AlignTop
-                                       : item.valign == ReportItem::VAlign::Bottom
-                                           ? Qt::AlignBottom
-                                           : Qt::AlignVCenter;
-        DrawOp op;
-        op.kind = DrawOp::Kind::Text;
-        op.font = fit.font;
-        op.direction = fit.direction;
-        if (fit.lines.size() == 1) {
-            op.rect = area;
-            op.text = fit.text;
-            op.hasPageCount = fit.pageCount;
-            op.alignment = horizontal | vertical;
-            arranged.ops.push_back(std::move(op));
-            continue;
-        }
-        // One operation a line, so that every device draws the same lines.
-        const double block = fit.lineHeight * fit.lines.size();
-        double y = area.top();
-        if (vertical == Qt::AlignVCenter) {
-            y = area.center().y() - block / 2.0;
-        } else if (vertical == Qt::AlignBottom) {
-            y = area.bottom() - block;
-        }
-        for (const QString& line : fit.lines) {
-            DrawOp part = op;
-            part.rect = QRectF(area.left(), y, area.width(), fit.lineHeight);
-            part.text = line;
-            part.hasPageCount = line.contains(DrawOp::kPageCount);
-            part.alignment = horizontal | Qt::AlignVCenter;
-            arranged.ops.push_back(std::move(part));
-            y += fit.lineHeight;
-        }
+        Draw(band.items[i], fitted[static_cast<std::size_t>(i)], growth, arranged.ops);
     }
     return arranged;
+}
+
+LayoutEngine::Fitted LayoutEngine::Fit(const ReportItem& item, const Context& context) {
+    Fitted fit;
+    fit.text = Resolve(item.content, context, fit.pageCount);
+    if (fit.text.size() > ReportItem::kLongestText) {
+        throw core::Exception(
+            QStringLiteral(
+                "متن يک قلم گزارش «%1» با مقدارهايش %2 نويسه است؛ "
+                "بيش از %3 نويسه در يک متن گزارش نمي‌گنجد.")
+                .arg(ValueText::Isolated(report_.name),
+                     ValueText::PersianDigits(QString::number(fit.text.size())),
+                     ValueText::PersianDigits(QString::number(ReportItem::kLongestText))),
+            QStringLiteral("EReportError"));
+    }
+    fit.direction = DirectionOf(fit.text, report_.direction);
+    fit.font = item.font;
+    const double width = item.rect.width() - (IsCell(item) ? 2.0 * kCellPadding : 0.0);
+    const PageCountRoom measured = PageCountRoom::Of(fit.text, persian_);
+    fit.lines = measure_.Lines(doc_.fonts[fit.font], measured.text, width, fit.direction);
+    if (fit.lines.size() > 1 && item.shrinkTo > 0.0 && item.shrinkTo < doc_.fonts[fit.font].size) {
+        FontSpec smaller = doc_.fonts[fit.font];
+        while (fit.lines.size() > 1 && smaller.size > item.shrinkTo) {
+            smaller.size = std::max(item.shrinkTo, smaller.size - 0.25);
+            fit.lines = measure_.Lines(smaller, measured.text, width, fit.direction);
+        }
+        fit.font = FontIndex(smaller);
+    }
+    fit.lines = fit.lines.size() == 1 ? QStringList{fit.text} : measured.Back(fit.lines);
+    fit.lineHeight = measure_.LineHeight(doc_.fonts[fit.font]);
+    const double needed = fit.lines.size() > 1 ? fit.lineHeight * fit.lines.size() : 0.0;
+    fit.growth = std::max(0.0, needed - item.rect.height());
+    return fit;
+}
+
+// Growing a box moves down everything below its bottom; the boxes beside it, and those holding
+// it, stretch with it. Boxes ending at one height grow together, by the most any of them needs.
+LayoutEngine::Growth LayoutEngine::GrowthOf(const Band& band, const std::vector<Fitted>& fitted) {
+    std::vector<std::pair<double, double>> wanted; // a box's bottom, how much it grows
+    for (qsizetype i = 0; i < band.items.size(); ++i) {
+        if (const double grow = fitted[static_cast<std::size_t>(i)].growth; grow > kEpsilon) {
+            wanted.emplace_back(band.items[i].rect.bottom(), grow);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    Growth growth;
+    for (const auto& [bottom, grow] : wanted) {
+        if (!growth.steps.empty() && std::abs(growth.steps.back().first - bottom) < kEpsilon) {
+            growth.steps.back().second = std::max(growth.steps.back().second, grow);
+        } else {
+            growth.steps.emplace_back(bottom, grow);
+        }
+    }
+    return growth;
+}
+
+double LayoutEngine::Growth::Grown(double y) const {
+    double offset = 0.0;
+    for (const auto& [bottom, grow] : steps) {
+        if (bottom <= y + kEpsilon) {
+            offset += grow;
+        }
+    }
+    return y + offset;
+}
+
+bool LayoutEngine::IsCell(const ReportItem& item) {
+    return item.fill.isValid() || item.borderWidth > 0.0;
+}
+
+void LayoutEngine::Draw(const ReportItem& item, const Fitted& fit, const Growth& growth,
+                        std::vector<DrawOp>& ops) const {
+    if (item.kind == ReportItem::Kind::Line) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Line;
+        op.line = QLineF(PhysicalX(item.line.x1(), 0.0), growth.Grown(item.line.y1()),
+                         PhysicalX(item.line.x2(), 0.0), growth.Grown(item.line.y2()));
+        op.penWidth = item.borderWidth;
+        op.pen = item.borderColor;
+        ops.push_back(std::move(op));
+        return;
+    }
+    const double top = growth.Grown(item.rect.top());
+    const QRectF rect(PhysicalX(item.rect.x(), item.rect.width()), top, item.rect.width(),
+                      growth.Grown(item.rect.bottom()) - top);
+    if (IsCell(item)) {
+        DrawOp box;
+        box.kind = DrawOp::Kind::Box;
+        box.rect = rect;
+        box.penWidth = item.borderWidth;
+        box.pen = item.borderColor;
+        box.fill = item.fill;
+        ops.push_back(std::move(box));
+    }
+    if (item.kind == ReportItem::Kind::Text) {
+        DrawText(item, fit,
+                 IsCell(item) ? rect.adjusted(kCellPadding, 0.0, -kCellPadding, 0.0) : rect, ops);
+    }
+}
+
+void LayoutEngine::DrawText(const ReportItem& item, const Fitted& fit, const QRectF& area,
+                            std::vector<DrawOp>& ops) const {
+    Qt::Alignment horizontal = Qt::AlignHCenter;
+    if (item.align != ReportItem::Align::Center) {
+        const bool toLeft =
+            (item.align == ReportItem::Align::Start) != (report_.direction == Qt::RightToLeft);
+        horizontal = toLeft ? Qt::AlignLeft : Qt::AlignRight;
+    }
+    const Qt::Alignment vertical = item.valign == ReportItem::VAlign::Top      ? Qt::AlignTop
+                                   : item.valign == ReportItem::VAlign::Bottom ? Qt::AlignBottom
+                                                                               : Qt::AlignVCenter;
+    DrawOp op;
+    op.kind = DrawOp::Kind::Text;
+    op.font = fit.font;
+    op.direction = fit.direction;
+    if (fit.lines.size() == 1) {
+        op.rect = area;
+        op.text = fit.text;
+        op.hasPageCount = fit.pageCount;
+        op.alignment = horizontal | vertical;
+        ops.push_back(std::move(op));
+        return;
+    }
+    // One operation a line, so that every device draws the same lines.
+    const double block = fit.lineHeight * fit.lines.size();
+    double y = area.top();
+    if (vertical == Qt::AlignVCenter) {
+        y = area.center().y() - block / 2.0;
+    } else if (vertical == Qt::AlignBottom) {
+        y = area.bottom() - block;
+    }
+    for (const QString& line : fit.lines) {
+        DrawOp part = op;
+        part.rect = QRectF(area.left(), y, area.width(), fit.lineHeight);
+        part.text = line;
+        part.hasPageCount = line.contains(DrawOp::kPageCount);
+        part.alignment = horizontal | Qt::AlignVCenter;
+        ops.push_back(std::move(part));
+        y += fit.lineHeight;
+    }
+}
+
+LayoutEngine::PageCountRoom LayoutEngine::PageCountRoom::Of(const QString& text, bool persian) {
+    PageCountRoom room;
+    if (!text.contains(DrawOp::kPageCount)) {
+        room.text = text;
+        return room;
+    }
+    // The count is known only when painting: room for four digits, each of them remembered as
+    // the place of the stand-in it measures.
+    const QString digits = ValueText::Number(std::int64_t{8888}, persian);
+    room.from.reserve(text.size() + 3 * text.count(DrawOp::kPageCount));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == DrawOp::kPageCount) {
+            room.text += digits;
+            for (qsizetype d = 0; d < digits.size(); ++d) {
+                room.from.push_back({i, d == 0});
+            }
+        } else {
+            room.text += text[i];
+            room.from.push_back({i, true});
+        }
+    }
+    room.original = text;
+    return room;
+}
+
+QStringList LayoutEngine::PageCountRoom::Back(const QStringList& lines) const {
+    if (from.empty()) {
+        return lines;
+    }
+    // The lines are the measured text's own parts, in order, with only spaces between them. A
+    // break inside the four digits puts the count on the line where they begin.
+    QStringList back;
+    qsizetype cursor = 0;
+    for (const QString& line : lines) {
+        const qsizetype at = text.indexOf(line, cursor);
+        if (at < 0 || line.isEmpty()) {
+            back << line;
+            continue;
+        }
+        const qsizetype last = at + line.size() - 1;
+        const Place& first = from[static_cast<std::size_t>(at)];
+        const qsizetype begin = first.starts ? first.index : first.index + 1;
+        const qsizetype end = from[static_cast<std::size_t>(last)].index + 1;
+        back << original.mid(begin, std::max<qsizetype>(0, end - begin));
+        cursor = last + 1;
+    }
+    return back;
 }
 
 LayoutEngine::Span& LayoutEngine::ScopeSpan(const QString& scope, int defaultLevel) {

@@ -59,6 +59,35 @@ private:
         double height = 0.0;
         std::vector<DrawOp> ops;
     };
+    // A text's lines, once measured, and how far it grows its box.
+    struct Fitted {
+        QString text;
+        bool pageCount = false;
+        int font = 0;
+        QStringList lines;
+        double lineHeight = 0.0;
+        double growth = 0.0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+    };
+    // How a band's boxes grow: each bottom that grows, by how much.
+    struct Growth {
+        std::vector<std::pair<double, double>> steps;
+        double Grown(double y) const;
+    };
+    // A text whose page-count stand-ins are measured as four digits, and the way back from the
+    // measured lines to the text's own characters (never by searching the digits).
+    struct PageCountRoom {
+        struct Place {
+            qsizetype index = 0; // in the text
+            bool starts = true;  // the first measured character of it
+        };
+        QString text;     // as measured
+        QString original; // empty when the text holds no stand-in
+        std::vector<Place> from;
+
+        static PageCountRoom Of(const QString& text, bool persian);
+        QStringList Back(const QStringList& lines) const;
+    };
     struct Context {
         int row = -1;   // position in order_ whose fields the band shows; -1: none
         int scope = -1; // group level of the band's own scope; -1: the report
@@ -66,6 +95,11 @@ private:
     };
 
     int Column(const QString& name) const;
+    void Begin();
+    bool LayRows(const Progress& progress);
+    void ChangeGroups(int pos);
+    void LayLine(int pos);
+    void End();
     void SortRows();
     bool SameKeys(int a, int b, int level) const;
     void OpenGroup(int level, int pos);
@@ -79,6 +113,13 @@ private:
              bool withColumnHeader);
     void Place(const Band& band, const Context& context);
     Arranged Arrange(const Band& band, const Context& context);
+    Fitted Fit(const ReportItem& item, const Context& context);
+    static Growth GrowthOf(const Band& band, const std::vector<Fitted>& fitted);
+    static bool IsCell(const ReportItem& item);
+    void Draw(const ReportItem& item, const Fitted& fit, const Growth& growth,
+              std::vector<DrawOp>& ops) const;
+    void DrawText(const ReportItem& item, const Fitted& fit, const QRectF& area,
+                  std::vector<DrawOp>& ops) const;
     int FontIndex(const FontSpec& font);
     QString Resolve(const QList<ContentPart>& content, const Context& context, bool& pageCount);
     Span& ScopeSpan(const QString& scope, int defaultLevel);

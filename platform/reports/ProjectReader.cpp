@@ -374,6 +374,12 @@ ReportItem ProjectReader::ReadItem(ReportDefinition& report, const Band& band) {
     if (xml_.hasError()) {
         Fail(xml_.errorString());
     }
+    if (content.size() > ReportItem::kLongestText) {
+        Fail(QStringLiteral("the text holds %1 characters; a text holds at most %2")
+                 .arg(content.size())
+                 .arg(ReportItem::kLongestText),
+             line, column);
+    }
     try {
         item.content = ContentParser::Parse(content.trimmed());
     } catch (const core::Exception& e) {
@@ -454,7 +460,7 @@ QString ProjectReader::Text(const char* name, const QString& fallback) const {
 }
 
 QString ProjectReader::Required(const char* name) {
-    const QString value = Text(name).trimmed();
+    QString value = Text(name).trimmed();
     if (value.isEmpty()) {
         Fail(QStringLiteral("<%1> needs the attribute \"%2\"").arg(xml_.name(), name));
     }

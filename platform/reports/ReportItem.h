@@ -16,6 +16,11 @@ struct ReportItem {
     enum class Align { Start, Center, End };
     enum class VAlign { Top, Middle, Bottom };
 
+    // The most characters one text item holds, as written in the project and once its fields
+    // are filled in: a report's texts are names and labels, and a bound keeps the shaping and
+    // the writing of a line from holding the program for ever.
+    static constexpr qsizetype kLongestText = 65536;
+
     Kind kind = Kind::Text;
     QRectF rect; // Text and Box
     QLineF line; // Line

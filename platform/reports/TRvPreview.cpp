@@ -263,6 +263,7 @@ void TRvPreview::Print() {
     printer.setFromTo(1, document_.PageCount());
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("RvPrintDialog"));
+    dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setMinMax(1, document_.PageCount());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted) {
@@ -285,20 +286,12 @@ void TRvPreview::SaveAsPdf() {
         fileName_.isEmpty()
             ? QDir(OutputFile::ProposedFolder()).filePath(QStringLiteral("report.pdf"))
             : fileName_;
-    QFileDialog dialog(this, QStringLiteral("ذخيره‌ي گزارش"),
-                       QFileInfo(proposed).absolutePath(),
-                       QStringLiteral("پرونده‌هاي PDF (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("RvFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked below, in the program's words
-    dialog.selectFile(proposed);
-    if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty()) {
+    const QString chosen = OutputFile::Choose(proposed, this);
+    if (chosen.isEmpty()) {
         return;
     }
-    const QString path = OutputFile::Complete(dialog.selectedFiles().constFirst(),
-                                              QFileInfo(proposed).absolutePath());
+    const QString path = OutputFile::Complete(chosen, QFileInfo(proposed).absolutePath(),
+                                              QFileInfo(proposed).fileName());
     if (!OutputFile::Confirm(path, this)) {
         return;
     }

@@ -51,7 +51,7 @@ void Print(const ReportDocument& document, const TRvOutputDialog& options,
             const QString text =
                 done < sheets
                     ? QStringLiteral("ساختن برگ %1 از %2").arg(Digits(done), Digits(sheets))
-                    : QStringLiteral("فرستادن به چاپگر «%1»").arg(printer);
+                    : QStringLiteral("فرستادن به چاپگر «%1»").arg(ValueText::Isolated(printer));
             return status.Step(text, done, sheets);
         });
 }

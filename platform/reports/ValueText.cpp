@@ -40,4 +40,8 @@ QString ValueText::Format(const db::Value& value, bool persianDigits) {
     return {};
 }
 
+QString ValueText::Isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 } // namespace reports

@@ -17,6 +17,9 @@ public:
     // Latin digits 0-9 to Extended Arabic-Indic (Persian) digits, the point to the Arabic
     // decimal separator.
     static QString PersianDigits(const QString& text);
+    // A name, path or value set apart inside a sentence (first-strong isolate), so that it
+    // reads exactly as typed whatever the sentence's direction.
+    static QString Isolated(const QString& text);
 };
 
 } // namespace reports

@@ -6,6 +6,8 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
+#include "data/DefaultSchema.h"
+#include "db/server/DeskGroups.h"
 #include "report/Unit5.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
@@ -63,9 +65,11 @@ protected:
     testsupport::RecordingDialogService boxes_;
 };
 
-TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles) {
+TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesForADeskRole) {
     TestDatabase database;
     database.CreateDefaultTables();
+    // The desk's login has its group's rights alone.
+    const QString desk = database.CreateMember(db::DeskGroups::Registering);
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     QStringList lines;
@@ -94,7 +98,7 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
             Press(Form5->Button2);
             EXPECT_FALSE(Form5->isVisible());
         },
-        database.Url());
+        database.Url(desk));
     EXPECT_EQ(exit, 0);
 
     EXPECT_EQ(boxes_.Texts(), (QStringList{QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است"),
@@ -121,6 +125,35 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
          {QStringLiteral("مريم رضايي"), QStringLiteral("رياضي 1"), QStringLiteral("فيزيک 1")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
+}
+
+TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) {
+    TestDatabase database;
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
+    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
+    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+    const QString viewer = database.CreateMember(db::DeskGroups::Looking);
+    const QString pdf = folder_.File(QStringLiteral("report.pdf"));
+    deskstest::AnswerReportWithFile(boxes_, pdf);
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            Press(Form1->Button5);
+            Type(Form5->ComboBox1, QStringLiteral("رضايي"));
+            Form5->ComboBox2->SetText(QStringLiteral("مريم"));
+            Press(Form5->Button2);
+            EXPECT_FALSE(Form5->isVisible());
+            RegisterStudent(QStringLiteral("8103"), QStringLiteral("علي"), QStringLiteral("کريمي"));
+        },
+        database.Url(viewer));
+    EXPECT_EQ(exit, 0);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Cannot modify a read-only dataset"))
+        << boxes_.Boxes()[0].text.toStdString();
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM stdata")), (Rows{{8102}}));
+    EXPECT_TRUE(reportstest::PdfProbe::Text(pdf).contains(u"رياضي 1"));
 }
 
 TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {

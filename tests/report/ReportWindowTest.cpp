@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -277,6 +279,52 @@ TEST_F(ReportWindow, DuringARunOnlyTheStatusWindowTakesInputAndItsCancelWritesNo
 }
 
 // A student with no chosen course gets a sheet: the name and the line saying so.
+// A file-size limit of the process stands for a full disk: the engine's writes of the report
+// table fail as they would on one, and the test needs no mount of its own.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(ReportWindow, AFailedWriteOfTheRowsTellsItsOwnReasonAndTheSameConfirmWorksLater) {
+    StartProgram();
+    const Rows before = ReportTable();
+    const QString pdf = folder.File(QStringLiteral("report.pdf"));
+    ChooseFile(pdf);
+    {
+        const FileSizeLimit full(0);
+        Confirm(Fa("احمدي"), Fa("مريم"));
+    }
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    const QString text = dialogs.Boxes()[0].text;
+    EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Error);
+    EXPECT_TRUE(text.contains(QStringLiteral("The table file could not be read or written.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("no transaction is active"))) << text.toStdString();
+    EXPECT_TRUE(dialogs.Dialogs().isEmpty()) << "no report run";
+    EXPECT_EQ(ReportTable(), before) << "nothing stored";
+    EXPECT_TRUE(Form5->isVisible());
+
+    // Once there is room, the same confirm stores the rows and makes the report.
+    dialogs.Clear();
+    Form5->Button2->click();
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(ReportTable().size(), 3);
+    EXPECT_EQ(PdfProbe::Pages(pdf), 1);
+}
+
 TEST_F(ReportWindow, AStudentWithoutACourseGetsASheetSayingSo) {
     TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                          {{9512003, Fa("سارا"), Fa("نوري"), 1400, 5550001}});

@@ -338,6 +338,37 @@ TEST_F(Layout, ATextTooLongForItsBoxWrapsAndTheBandGrowsAroundIt) {
     EXPECT_EQ(texts.join(u' '), longName); // every word, in order, none cut
 }
 
+TEST_F(Layout, AWrappedTextKeepsItsOwnDigitsBesideThePageCount) {
+    const struct {
+        const char* name;
+        const char* width; // mm
+        QString value;
+        const char* separator; // what stands between the lines once joined
+        QString expected;      // the page count as "#"
+    } cases[] = {
+        {"broken at words", "20", "Code 8888 and a long tail of words", " ",
+         "Code 8888 and a long tail of words of #"},
+        // A break may fall inside the count's room: the count goes on one line, whole.
+        {"broken inside a word", "4", "88888888888888888888", "", "88888888888888888888 of #"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportDocument document =
+            Run(QStringLiteral("<detail height=\"6\"><text width=\"%1\">{name} of {pages}"
+                               "</text></detail>")
+                    .arg(QString::fromUtf8(c.width)),
+                Rows({"name"}, {{c.value}}));
+        const QStringList lines = Texts(document, 0);
+        ASSERT_GT(lines.size(), 1);
+        if (QByteArray(c.separator).isEmpty()) {
+            EXPECT_EQ(lines.join(QString()).remove(u' '), QString(c.expected).remove(u' '));
+        } else {
+            EXPECT_EQ(lines.join(QString::fromUtf8(c.separator)), c.expected);
+        }
+        EXPECT_EQ(lines.join(QString()).count(u'#'), 1);
+    }
+}
+
 TEST_F(Layout, WhatLiesBelowAGrownTextMovesDownAndWhatHoldsItStretches) {
     const QString body =
         QStringLiteral("<group name=\"g\" column=\"name\"><header height=\"30\">"

@@ -1,6 +1,7 @@
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
+#include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
@@ -38,7 +39,8 @@ class ReportRun : public ::testing::Test {
 protected:
     ReportRun() {
         application.UseDialogs(dialogs);
-        data::DefaultSchema::Report().CreateFile(folder.File(QStringLiteral("show.db")));
+        db::TableFileSchema::Create(data::DefaultSchema::Report(),
+                                    folder.File(QStringLiteral("show.db")));
         QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
         project.SetProjectFile(ProjectFile());
         project.SetDate(QDate(2024, 3, 21));
@@ -415,6 +417,50 @@ TEST_F(ReportRun, AFieldTheTableLacksStopsTheRunBeforeAnyDialog) {
     }
     EXPECT_TRUE(dialogs.Dialogs().isEmpty());
     EXPECT_FALSE(Table4.Active());
+}
+
+TEST_F(ReportRun, ATextPastTheBoundIsRefusedAtOnce) {
+    AddStudent();
+    ChooseFile(folder.File(QStringLiteral("report.pdf")));
+    const QString head =
+        QStringLiteral("<project><report name=\"R\"><data connection=\"RvTableConnection1\"/>"
+                       "<detail height=\"8\"><text>");
+    const QString tail = QStringLiteral("</text></detail></report></project>");
+
+    // As written in the project: a text item of 100 MB on one line.
+    {
+        QFile file(ProjectFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(head.toUtf8());
+        const QByteArray block(1 << 20, 'x');
+        for (int megabyte = 0; megabyte < 100; ++megabyte) {
+            file.write(block);
+        }
+        file.write(tail.toUtf8());
+    }
+    try {
+        project.Execute();
+        FAIL() << "ran with a text of 100 MB";
+    } catch (const core::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("holds 104857600 characters; a text "
+                                                        "holds at most 65536")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+
+    // Once its field is filled in.
+    project.Close();
+    AddRows({{9512009, Fa("علي"), QString(100, QChar(0x0628)), 7654321, 1399, Fa("آمار"), 3}});
+    WriteProject(head + QStringLiteral("{lname}") + QString(65500, u'x') + tail);
+    try {
+        project.Execute();
+        FAIL() << "ran with a text past the bound";
+    } catch (const core::Exception& e) {
+        EXPECT_TRUE(
+            e.Message().contains(Fa("نويسه در يک متن گزارش نمي‌گنجد")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(PdfFiles().isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "data/DefaultSchema.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 #include "db/server/ServerTable.h"
 
 #include <QDir>
@@ -200,7 +201,8 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
-    data::DefaultSchema::CreateAllOnServer(connection);
+    db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
+                             data::DefaultSchema::Report().tableName);
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {
@@ -209,6 +211,17 @@ void TestDatabase::CreateRole(const QString& role, const QString& rights) const 
              .arg(role));
     Exec(QStringLiteral("GRANT %1 ON \"stdata\", \"bdata\", \"vahed\", \"show\" TO \"%2\"")
              .arg(rights, role));
+}
+
+QString TestDatabase::CreateMember(const QString& group) const {
+    // Roles belong to the whole server: named for the database, so that tests never share one.
+    const QString role = name_ + u'_' + group;
+    Exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN IN ROLE \"%2\"").arg(role, group));
+    return role;
+}
+
+void TestDatabase::ExecAs(const QString& role, const QString& sql) const {
+    Run(Url(role), sql, {});
 }
 
 } // namespace testsupport

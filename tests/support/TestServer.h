@@ -71,6 +71,11 @@ public:
     // A login role that may log in without a password over the socket, with the given rights on
     // the four tables ("SELECT", "SELECT, INSERT, DELETE").
     void CreateRole(const QString& role, const QString& rights) const;
+    // A login role of this database's own that may log in without a password over the socket, a
+    // member of a group role; gives its name.
+    QString CreateMember(const QString& group) const;
+    // Plain SQL as a role; raises std::runtime_error with the server's message on a refusal.
+    void ExecAs(const QString& role, const QString& sql) const;
 
 private:
     QString serverUrl_;

@@ -1,5 +1,6 @@
 #include "db/choice/Database.h"
 
+#include "db/files/TableFile.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
 
@@ -31,6 +32,9 @@ core::Exception Refusal(const QString& message) {
 
 void Database::UseFiles() {
     Current() = {};
+    TableStorage::UseOpener([](const QString& tableName) -> std::shared_ptr<TableStorage> {
+        return TableFile::Acquire(tableName);
+    });
 }
 
 void Database::CheckServerUrl(const QString& url) {
@@ -61,6 +65,7 @@ void Database::UseServer(const QString& url, std::chrono::milliseconds deadline)
     Current() = {};
     Current().url = url;
     Current().deadline = deadline;
+    TableStorage::UseOpener(&Database::ServerTableNamed);
 }
 
 bool Database::OnServer() {

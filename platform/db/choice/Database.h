@@ -11,8 +11,9 @@ namespace db {
 class TableStorage;
 
 // Where this run keeps its tables: the table files of the working directory (the default), or a
-// PostgreSQL server named by a connection URL. Chosen once at start-up; every component acquires
-// its table from the choice.
+// PostgreSQL server named by a connection URL. Chosen once at start-up, before the first table is
+// opened: the choice installs the engine's opener (TableStorage::UseOpener), and every component
+// acquires its table from it. A run that chooses nothing opens no table.
 class Database {
 public:
     // The table files of the working directory.

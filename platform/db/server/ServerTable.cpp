@@ -31,15 +31,15 @@ void AddCell(SnapshotColumn& column, const FieldDef& field, const PGresult* resu
                                     PQgetlength(result, row, col));
 }
 
-Value CellValue(const FieldDef& field, const PGresult* result, int row, int col) {
+} // namespace
+
+Value ServerTable::CellValue(const FieldDef& field, const PGresult* result, int row, int col) {
     // Through a one-row column, so that a delta reads exactly as a whole read does.
     SnapshotColumn column;
     AddCell(column, field, result, row, col);
     const Value value = column.At(0);
     return value.kind() == Value::Kind::Text ? Value(value.Text()) : value;
 }
-
-} // namespace
 
 ServerTable::ServerTable(std::shared_ptr<ServerConnection> connection, const QString& fileName)
     : connection_(std::move(connection)), name_(QFileInfo(fileName).completeBaseName()) {
@@ -58,13 +58,13 @@ bool ServerTable::RowsPending() const {
 }
 
 void ServerTable::ReadSchema() {
-    const ServerResult result =
-        connection_->Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-                          "has_table_privilege(a.attrelid, 'INSERT') AND NOT pg_is_in_recovery() "
-                          "AND NOT current_setting('transaction_read_only')::boolean "
-                          "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
-                          "AND NOT a.attisdropped ORDER BY a.attnum",
-                          {Utf8(QuoteIdentifier(name_))}, name_);
+    const ServerResult result = connection_->Exec(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+        "has_any_column_privilege(a.attrelid, 'INSERT') AND NOT pg_is_in_recovery() "
+        "AND NOT current_setting('transaction_read_only')::boolean "
+        "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
+        "AND NOT a.attisdropped ORDER BY a.attnum",
+        {Utf8(QuoteIdentifier(name_))}, name_);
     const PGresult* r = result.get();
     bool ordered = false;
     for (int row = 0; row < PQntuples(r); ++row) {
@@ -72,7 +72,9 @@ void ServerTable::ReadSchema() {
         readOnly_ = PQgetvalue(r, row, 2)[0] != 't';
         if (column == OrderColumn)
             ordered = true;
-        else
+        else if (column == StoredByColumn)
+            origins_ = true;
+        else if (!Hidden(column))
             fields_ << FieldDef::FromDeclaration(column, QString::fromUtf8(PQgetvalue(r, row, 1)));
     }
     if (PQntuples(r) == 0)
@@ -144,6 +146,36 @@ void ServerTable::ReadWhole() {
     snapshot_ = rows.snapshot;
     lastOrder_ = rows.lastOrder;
     generation_ = rows.generation;
+}
+
+void ServerTable::ReadOrigins(
+    const std::function<void(const QList<Value>&, const QString&, const QString&)>& each) {
+    if (!origins_)
+        throw EngineError::Make(
+            {QStringLiteral("The table on the database server does not record who stored its rows: "
+                            "it was made before it did. Add the columns with: ALTER TABLE %1 ADD "
+                            "COLUMN %2 text NOT NULL DEFAULT session_user, ADD COLUMN %3 "
+                            "timestamptz NOT NULL DEFAULT now()")
+                 .arg(QuoteIdentifier(name_), StoredByColumn, StoredAtColumn),
+             QStringLiteral("Table: %1").arg(name_)});
+    QStringList columns;
+    for (const FieldDef& f : fields_)
+        columns << QuoteIdentifier(f.name);
+    columns << QuoteIdentifier(StoredByColumn) << QuoteIdentifier(StoredAtColumn);
+    const ServerResult result = connection_->Exec(
+        Utf8(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                 .arg(columns.join(u", "), QuoteIdentifier(name_), QuoteIdentifier(OrderColumn)))
+            .constData(),
+        {}, name_);
+    const PGresult* r = result.get();
+    const int count = static_cast<int>(fields_.size());
+    QList<Value> values(count);
+    for (int row = 0; row < PQntuples(r); ++row) {
+        for (int c = 0; c < count; ++c)
+            values[c] = CellValue(fields_[c], r, row, c);
+        each(values, QString::fromUtf8(PQgetvalue(r, row, count)),
+             QString::fromUtf8(PQgetvalue(r, row, count + 1)));
+    }
 }
 
 std::shared_ptr<Snapshot> ServerTable::Rows() {

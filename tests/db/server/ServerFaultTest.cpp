@@ -1,7 +1,7 @@
 // The table layer's faults on the server, each with the message the table files give in the same
 // situation: a table missing, a server that cannot be reached, a role that may only read, a lock
 // held past the timeout; and how a URL may and may not carry a password.
-#include "Helpers.h"
+#include "db/Helpers.h"
 #include "db/TTable.h"
 #include "db/choice/Database.h"
 #include "support/TempFolder.h"
