@@ -13,7 +13,8 @@
 #endif
 #endif
 #ifdef UNITSEL_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of what malloc handed out; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
