@@ -1,5 +1,8 @@
 #include "app/DatabaseSetting.h"
 
+#include "core/Exception.h"
+#include "db/server/ServerConnection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -13,6 +16,14 @@ QString DatabaseSetting::FilePath() {
 }
 
 QString DatabaseSetting::UrlIn(const QString& text) {
+    return ValueIn(text, u"url");
+}
+
+QString DatabaseSetting::TimeoutIn(const QString& text) {
+    return ValueIn(text, u"timeout");
+}
+
+QString DatabaseSetting::ValueIn(const QString& text, QStringView key) {
     QString section;
     QString url;
     for (const QString& raw : text.split(u'\n')) {
@@ -24,7 +35,7 @@ QString DatabaseSetting::UrlIn(const QString& text) {
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (section != u"database" || equals < 0 || line.left(equals).trimmed() != u"url")
+        if (section != u"database" || equals < 0 || line.left(equals).trimmed() != key)
             continue;
         url = line.mid(equals + 1).trimmed();
         if (url.size() >= 2 && url.startsWith(u'"') && url.endsWith(u'"'))
@@ -33,9 +44,31 @@ QString DatabaseSetting::UrlIn(const QString& text) {
     return url;
 }
 
-QString DatabaseSetting::Url() {
+QString DatabaseSetting::Value(QStringView key) {
     QFile file(FilePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return UrlIn(QString::fromUtf8(file.readAll()));
+    return ValueIn(QString::fromUtf8(file.readAll()), key);
+}
+
+QString DatabaseSetting::Url() {
+    return Value(u"url");
+}
+
+QString DatabaseSetting::Timeout() {
+    return Value(u"timeout");
+}
+
+std::chrono::milliseconds DatabaseSetting::DeadlineOf(const QString& timeout) {
+    if (timeout.isEmpty())
+        return db::ServerConnection::DefaultDeadline;
+    bool ok = false;
+    const int seconds = timeout.toInt(&ok);
+    if (!ok || seconds < 3 || seconds > 600)
+        throw core::Exception(
+            QStringLiteral("The timeout of the section [database] in %1 is not a whole number of "
+                           "seconds from 3 to 600: %2")
+                .arg(FilePath(), timeout),
+            QStringLiteral("EDatabaseError"));
+    return std::chrono::seconds(seconds);
 }

@@ -39,5 +39,6 @@ std::optional<int> ProgramCommandLine::Read(const QStringList& arguments, Startu
                                    err);
     options.database = commandLine_.parser.isSet(database_) ? commandLine_.parser.value(database_)
                                                             : DatabaseSetting::Url();
+    options.timeout = DatabaseSetting::Timeout();
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "app/Project1.h"
 
+#include "app/DatabaseSetting.h"
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
@@ -31,7 +32,7 @@ int RunProject1(const StartupOptions& options) {
         if (options.database.isEmpty())
             db::Database::UseFiles();
         else
-            db::Database::UseServer(options.database);
+            db::Database::UseServer(options.database, DatabaseSetting::DeadlineOf(options.timeout));
         application.Initialize();
         application.CreateForm(Form1);
         application.CreateForm(Form2);

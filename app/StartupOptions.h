@@ -16,4 +16,7 @@ struct StartupOptions {
     // The PostgreSQL server that holds the tables, as a connection URL; empty: the table files of
     // the working folder.
     QString database;
+    // How long a silent server is waited for, in seconds, as the setting gives it; empty: the
+    // default.
+    QString timeout;
 };

@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
     }
     if (args[0].startsWith(u"postgres"))
         db::Database::UseServer(args[0]);
-    else
+    else {
+        db::Database::UseFiles();
         QDir::setCurrent(args[0]);
+    }
     const int firstCode = args[1].toInt();
     const int count = args[2].toInt();
     std::vector<long long> times;

@@ -4,6 +4,7 @@
 
 #include "BenchSummary.h"
 #include "SummaryReporter.h"
+#include "db/choice/Database.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -26,6 +27,8 @@ void Messages(QtMsgType type, const QMessageLogContext& context, const QString& 
 
 int main(int argc, char** argv) {
     qtHandler = qInstallMessageHandler(Messages);
+    // The table files of each benchmark's folder unless a benchmark names a server.
+    db::Database::UseFiles();
     // The windows are real, but nobody needs to see them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 #include "BenchTables.h"
 
 #include "data/DefaultSchema.h"
+#include "db/files/TableFileSchema.h"
 
 #include <QDir>
 #include <map>
@@ -61,7 +62,7 @@ QString BenchTables::CourseName(int i) {
 BenchTables::BenchTables(int students, int courses, int selections, int reportRows)
     : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
-    data::DefaultSchema::CreateAll(dir_.path());
+    db::TableFileSchema::CreateAll(dir_.path(), data::DefaultSchema::All());
     Fill(QStringLiteral("stdata.db"), "INSERT INTO stdata VALUES (?,?,?,?,?)", students,
          [](sqlite3_stmt* s, int i) {
              sqlite3_bind_int(s, 1, i + 1);

@@ -8,7 +8,7 @@
 #include "reports/PagePainter.h"
 #include "reports/PdfOutput.h"
 #include "reports/ProjectReader.h"
-#include "reports/ReportConfig.h"
+#include "reports/ReportFolder.h"
 #include "reports/TRvTableConnection.h"
 
 #include <QDate>
@@ -37,8 +37,8 @@ public:
     }
 
 private:
-    reports::ProjectDefinition project_ = reports::ProjectReader::ReadFile(
-        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
+    reports::ProjectDefinition project_ =
+        reports::ProjectReader::ReadFile(reports::ReportFolder::DefaultProject());
     reports::ReportData data_;
     reports::FontMeasure measure_;
 };

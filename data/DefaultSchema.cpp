@@ -1,11 +1,6 @@
 #include "data/DefaultSchema.h"
 
 #include "data/Tables.h"
-#include "db/EngineError.h"
-#include "db/server/ServerSchema.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace data {
 namespace {
@@ -56,24 +51,11 @@ QList<std::pair<QString, db::TableSchema>> DefaultSchema::All() {
             {Tables::Report, Report()}};
 }
 
-void DefaultSchema::CreateAll(const QString& folder) {
-    const QDir dir(folder);
-    const auto all = All();
-    // Check all four first, so that a refusal leaves no partly made set behind.
-    for (const auto& [file, schema] : all)
-        if (QFileInfo::exists(dir.filePath(file)))
-            throw db::EngineError::Make(
-                {QStringLiteral("The table file exists already; it is not overwritten."),
-                 QStringLiteral("File: %1").arg(dir.absoluteFilePath(file))});
-    for (const auto& [file, schema] : all)
-        schema.CreateFile(dir.absoluteFilePath(file));
-}
-
-void DefaultSchema::CreateAllOnServer(db::ServerConnection& connection) {
+QList<db::TableSchema> DefaultSchema::Schemas() {
     QList<db::TableSchema> schemas;
     for (const auto& [file, schema] : All())
         schemas << schema;
-    db::ServerSchema::Create(connection, schemas);
+    return schemas;
 }
 
 } // namespace data

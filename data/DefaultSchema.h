@@ -2,11 +2,9 @@
 
 #include "db/TableSchema.h"
 
+#include <QList>
 #include <QString>
-
-namespace db {
-class ServerConnection;
-}
+#include <utility>
 
 namespace data {
 
@@ -18,13 +16,11 @@ public:
     static db::TableSchema Selection(); // vahed.db
     static db::TableSchema Report();    // show.db
 
-    // The four schemas with their file names, in start-up order.
+    // The four schemas with their file names, in start-up order: what the storages make the
+    // program's empty tables to (TableFileSchema::CreateAll, ServerSchema::Create).
     static QList<std::pair<QString, db::TableSchema>> All();
-    // Creates the four empty table files in a folder; refuses to overwrite any of them.
-    static void CreateAll(const QString& folder);
-    // Creates the four empty tables on a PostgreSQL server in one transaction; refuses, making
-    // none, when any of them is there already.
-    static void CreateAllOnServer(db::ServerConnection& connection);
+    // The same four schemas alone.
+    static QList<db::TableSchema> Schemas();
 };
 
 } // namespace data

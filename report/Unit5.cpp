@@ -4,7 +4,7 @@
 #include "data/StudentLookup.h"
 #include "db/WriteTransaction.h"
 #include "report/ReportRows.h"
-#include "reports/ReportConfig.h"
+#include "reports/ReportFolder.h"
 #include "vcl/TApplication.h"
 
 #include <QDir>
@@ -37,8 +37,7 @@ TForm5::TForm5()
     // The report components: the project file is named here and read at the first report run;
     // the connection serves the report table under its own name from now on.
     RvProject1 = std::make_unique<reports::TRvProject>(QStringLiteral("RvProject1"));
-    RvProject1->SetProjectFile(
-        QDir(QString::fromUtf8(reports::kReportDir)).absoluteFilePath(QStringLiteral("rav1.rav")));
+    RvProject1->SetProjectFile(reports::ReportFolder::DefaultProject());
     RvTableConnection1 = std::make_unique<reports::TRvTableConnection>(
         QStringLiteral("RvTableConnection1"), Table4.get());
 

@@ -1,6 +1,7 @@
 #include "ImportJob.h"
 
 #include "core/Exception.h"
+#include "db/ParadoxSignature.h"
 #include "legacy/ParadoxReader.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QString TargetName(const QString& sourceName) {
 
 bool IsParadoxTable(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && db::ParadoxReader::LooksLikeParadox(file.read(128));
+    return file.open(QIODevice::ReadOnly) && db::ParadoxSignature::Matches(file.read(128));
 }
 
 QList<ImportJob> FolderJobs(const QString& source, const QString& target) {

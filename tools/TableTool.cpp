@@ -6,6 +6,7 @@
 #include "ImportCommand.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
+#include "db/choice/Database.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -52,6 +53,8 @@ QString Description() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The table files unless a command names a server.
+    db::Database::UseFiles();
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -88,6 +88,35 @@ void TTable::TakeRows() const {
     self.eof_ = rowCount_ == 0;
 }
 
+void TTable::WalkWhere(QStringView fieldName, QStringView text,
+                       const std::function<void()>& onRow) {
+    while (!Eof()) {
+        // A row being appended is read as the walk reads it (its own values), and dropped by Next.
+        if (state_ == TDataSetState::dsBrowse) {
+            PassRowsNotReading(fieldName, text);
+            if (eof_)
+                break;
+        }
+        if (FieldValue(fieldName).ReadsAs(text))
+            onRow();
+        Next();
+    }
+}
+
+void TTable::PassRowsNotReading(QStringView fieldName, QStringView text) {
+    // The action may have gone back to the first row, and the rows may be new: looked up afresh.
+    const SnapshotColumn& column = rows_->Column(FieldNumber(fieldName));
+    qsizetype row = current_;
+    while (row < rowCount_ && !column.ReadsAs(row, text))
+        ++row;
+    if (row == rowCount_) {
+        current_ = rowCount_ - 1;
+        eof_ = true;
+    } else {
+        current_ = row;
+    }
+}
+
 int TTable::FieldIndexSlow(QStringView fieldName) const {
     for (std::size_t i = 0; i < hits_.size(); ++i)
         if (Spelled(hits_[i], fieldName)) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,16 @@ public:
     }
     qsizetype RecNo() const { return current_; }
 
+    // The walk from the row the component stands at to the end of the table (Next after Next),
+    // acting only on the rows whose field reads as the text (Value::ReadsAs): the action runs on
+    // each of them in table order, the component standing at it, and the component ends at the end
+    // of the table. On every other row a walk would only read the field and compare it, which
+    // never raises and changes nothing; those rows are passed by in the snapshot's cells instead,
+    // so the action meets the same rows in the same order, with the same errors, as in the walk.
+    // The field is looked up at the first row, as the walk's first read looks it up: an unknown
+    // field raises there, and an empty table never looks.
+    void WalkWhere(QStringView fieldName, QStringView text, const std::function<void()>& onRow);
+
     void Append();
     void SetFieldValue(QStringView fieldName, const Value& value);
     void Post();
@@ -141,6 +152,9 @@ private:
             DropPendingRowNow();
     }
     void DropPendingRowNow();
+    // From the row the component stands at to the first whose field reads as the text, or to the
+    // end of the table when none does; the component open, at a row, not appending.
+    void PassRowsNotReading(QStringView fieldName, QStringView text);
     // The field's column. A scan asks for the same few names on every row, mostly in the same
     // order: the name found last and the one after it are tried first. Names are matched by their
     // spelling, never by where the caller's string lies (a temporary string may reuse the place of

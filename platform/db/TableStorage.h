@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -16,9 +17,16 @@ class Snapshot;
 // its operations and its messages whichever storage runs.
 class TableStorage {
 public:
-    // The storage of the table that a component names by its bare file name ("stdata.db"), taken
-    // from the database this run uses (Database): opened when no component holds it yet.
+    // Gives the storage of a table named by its bare file name ("stdata.db"), opened when no
+    // component holds it yet.
+    using Opener = std::function<std::shared_ptr<TableStorage>(const QString& tableName)>;
+
+    // The storage of the table that a component names, from the opener this run chose. A run that
+    // chose none raises the engine's error.
     static std::shared_ptr<TableStorage> Acquire(const QString& tableName);
+    // Installed by the place that chooses where a run keeps its tables, which alone knows the
+    // storages; the engine only calls it.
+    static void UseOpener(Opener opener);
 
     virtual ~TableStorage() = default;
     TableStorage(const TableStorage&) = delete;

@@ -1,6 +1,7 @@
 #include "legacy/ParadoxReader.h"
 
 #include "core/Exception.h"
+#include "db/ParadoxSignature.h"
 #include "db/ReadOnlyDescriptor.h"
 
 #include <QBuffer>
@@ -19,29 +20,22 @@ namespace {
 
 const QString kErrorClass = QStringLiteral("EParadoxError");
 
-// Header offsets, little-endian. The field descriptors follow the header proper, which Paradox 4
-// and later extend by 0x20 bytes (password word and code page among them).
-constexpr int kRecordSize = 0x00;
-constexpr int kHeaderSize = 0x02;
-constexpr int kFileType = 0x04;
-constexpr int kBlockKiB = 0x05;
+// Header offsets, little-endian, besides those of the signature. The field descriptors follow the
+// header proper, which Paradox 4 and later extend by 0x20 bytes (password word and code page among
+// them).
+using namespace paradoxheader;
 constexpr int kRecordCount = 0x06;
 constexpr int kFileBlocks = 0x0C;
 constexpr int kFirstBlock = 0x0E;
-constexpr int kFieldCount = 0x21;
 constexpr int kKeyFieldCount = 0x23;
 constexpr int kPasswordWord1 = 0x25;
 // Paradox 4 and later write this in the first password word of every table without a password;
 // the table's real password word is then the one in the extended header.
 constexpr std::uint32_t kNoPasswordMarker = 0xFF00FF00;
-constexpr int kVersionId = 0x39;
 constexpr int kPasswordWord2 = 0x5C;
 constexpr int kCodePage = 0x6A;
-constexpr int kShortHeader = 0x58;
 constexpr int kLongHeader = 0x78;
 constexpr int kFirstExtendedVersion = 5;
-constexpr int kFirstVersion = 3;
-constexpr int kLastVersion = 12;
 constexpr int kBlockHead = 6; // next block, previous block, offset of the last record
 constexpr int kDefaultCodePage = 437;
 
@@ -53,10 +47,6 @@ unsigned U16(const QByteArray& b, qsizetype at) {
 }
 std::uint32_t U32(const QByteArray& b, qsizetype at) {
     return std::uint32_t{U16(b, at)} | (std::uint32_t{U16(b, at + 2)} << 16);
-}
-
-bool ValidBlockCode(unsigned code) {
-    return (code >= 1 && code <= 4) || code == 8 || code == 16 || code == 32;
 }
 
 std::uint64_t BigEndian(const char* p, int size) {
@@ -201,19 +191,6 @@ void ParadoxReader::Open(int codePage) {
     codePage_ = ParadoxCodePage(chosen);
     ReadFields();
     WalkBlocks();
-}
-
-bool ParadoxReader::LooksLikeParadox(const QByteArray& firstBytes) {
-    if (firstBytes.size() < kShortHeader) {
-        return false;
-    }
-    const unsigned fileType = U8(firstBytes, kFileType);
-    const unsigned version = U8(firstBytes, kVersionId);
-    const unsigned fields = U16(firstBytes, kFieldCount);
-    const unsigned recordSize = U16(firstBytes, kRecordSize);
-    return (fileType == 0 || fileType == 2) && ValidBlockCode(U8(firstBytes, kBlockKiB)) &&
-           version >= kFirstVersion && version <= kLastVersion && fields >= 1 && fields <= 255 &&
-           recordSize >= fields && U16(firstBytes, kHeaderSize) >= kShortHeader;
 }
 
 void ParadoxReader::Fail(const QString& what) const {

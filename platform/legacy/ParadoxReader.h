@@ -35,10 +35,6 @@ public:
     ParadoxReader(const ParadoxReader&) = delete;
     ParadoxReader& operator=(const ParadoxReader&) = delete;
 
-    // Whether a file that starts with these bytes (the first 128 are enough) is a Paradox table,
-    // so that the engine can point to the import instead of calling the file damaged.
-    static bool LooksLikeParadox(const QByteArray& firstBytes);
-
     const QString& FileName() const { return fileName_; }
     const ParadoxHeader& Header() const { return header_; }
     const QList<ParadoxField>& Fields() const { return fields_; }

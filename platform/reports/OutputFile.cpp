@@ -20,7 +20,7 @@ constexpr qsizetype kLongestName = 180; // characters, below the file systems' 2
 } // namespace
 
 QString OutputFile::ProposedFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
         return documents;
     }

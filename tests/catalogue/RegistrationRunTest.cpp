@@ -118,7 +118,8 @@ TEST(RegistrationRun, StudentsAndCoursesRegisteredFromTheMainWindowAreInTheTable
     });
     EXPECT_EQ(RunProject1({.dialogs = nullptr,
                            .exeName = QStringLiteral("/opt/unit/Project1"),
-                           .database = {}}),
+                           .database = {},
+                           .timeout = {}}),
               0);
 
     const QString title = QStringLiteral("Project1");

@@ -226,12 +226,17 @@ TEST_F(SnapshotTest, AScanStartedBeforeOtherCommitsReadsTheTableAsItWasWhenItBeg
 
 TEST_F(SnapshotTest, ADamagedFileIsNeverHalfRead) {
     db::TTable writer(QStringLiteral("Table2"), QStringLiteral("stdata.db"));
-    writer.Open();
-    for (int i = 0; i < 3000; ++i) {
-        writer.Append();
-        writer.SetFieldValue(u"code", Value(i));
-        writer.SetFieldValue(u"lname", QStringLiteral("نام خانوادگی شماره %1").arg(i));
-        writer.Post();
+    {
+        // One commit for them all: a durable commit a row would make the fixture the test's
+        // slowest part.
+        db::WriteTransaction write(writer);
+        for (int i = 0; i < 3000; ++i) {
+            writer.Append();
+            writer.SetFieldValue(u"code", Value(i));
+            writer.SetFieldValue(u"lname", QStringLiteral("نام خانوادگی شماره %1").arg(i));
+            writer.Post();
+        }
+        write.Commit();
     }
     writer.Close();
     const QByteArray good = Contents(QStringLiteral("stdata.db"));

@@ -6,10 +6,13 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
+#include "data/DefaultSchema.h"
+#include "db/server/DeskGroups.h"
 #include "report/Unit5.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
+#include "support/CommitProxy.h"
 #include "support/OperatorSteps.h"
 #include "support/ProgramScenario.h"
 #include "support/RecordingDialogService.h"
@@ -17,6 +20,7 @@
 #include "support/TestServer.h"
 
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -61,9 +65,11 @@ protected:
     testsupport::RecordingDialogService boxes_;
 };
 
-TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles) {
+TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesForADeskRole) {
     TestDatabase database;
     database.CreateDefaultTables();
+    // The desk's login has its group's rights alone.
+    const QString desk = database.CreateMember(db::DeskGroups::Registering);
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     QStringList lines;
@@ -92,7 +98,7 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
             Press(Form5->Button2);
             EXPECT_FALSE(Form5->isVisible());
         },
-        database.Url());
+        database.Url(desk));
     EXPECT_EQ(exit, 0);
 
     EXPECT_EQ(boxes_.Texts(), (QStringList{QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است"),
@@ -119,6 +125,35 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
          {QStringLiteral("مريم رضايي"), QStringLiteral("رياضي 1"), QStringLiteral("فيزيک 1")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
+}
+
+TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) {
+    TestDatabase database;
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
+    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
+    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+    const QString viewer = database.CreateMember(db::DeskGroups::Looking);
+    const QString pdf = folder_.File(QStringLiteral("report.pdf"));
+    deskstest::AnswerReportWithFile(boxes_, pdf);
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            Press(Form1->Button5);
+            Type(Form5->ComboBox1, QStringLiteral("رضايي"));
+            Form5->ComboBox2->SetText(QStringLiteral("مريم"));
+            Press(Form5->Button2);
+            EXPECT_FALSE(Form5->isVisible());
+            RegisterStudent(QStringLiteral("8103"), QStringLiteral("علي"), QStringLiteral("کريمي"));
+        },
+        database.Url(viewer));
+    EXPECT_EQ(exit, 0);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Cannot modify a read-only dataset"))
+        << boxes_.Boxes()[0].text.toStdString();
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM stdata")), (Rows{{8102}}));
+    EXPECT_TRUE(reportstest::PdfProbe::Text(pdf).contains(u"رياضي 1"));
 }
 
 TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
@@ -190,6 +225,178 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     EXPECT_EQ(stored(), Value(6));
     EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
               (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+// A frozen server (every process of it stopped, its connections open and silent) during a scan and
+// in the middle of a confirm: each ends in the box within the deadline, nothing is half stored,
+// and once the server runs again the list reads and the same confirm stores.
+TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
+    const testsupport::OwnServer server;
+    TestDatabase database(server.Url());
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    const auto stored = [&] {
+        return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
+    };
+    // A desk that froze with the server would never return: the server runs again after a minute
+    // whatever happens, and the test then fails on the time taken.
+    std::atomic<bool> frozen{false};
+    const auto freeze = [&] {
+        server.Pause();
+        frozen = true;
+    };
+    const auto thaw = [&] {
+        if (frozen.exchange(false))
+            server.Continue();
+    };
+    using Clock = std::chrono::steady_clock;
+    const auto boxWithin = [&](const std::function<void()>& action) {
+        const std::size_t before = boxes_.Boxes().size();
+        const Clock::time_point start = Clock::now();
+        std::atomic<bool> returned{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!returned)
+                thaw();
+        });
+        action();
+        const auto waited = Clock::now() - start;
+        returned = true;
+        watchdog.join();
+        EXPECT_LT(waited, std::chrono::seconds(20)); // the deadline is 3 s
+        EXPECT_TRUE(frozen) << "the server ran again before the box";
+        thaw();
+        return boxes_.Texts().mid(static_cast<qsizetype>(before));
+    };
+
+    QStringList scanErrors, confirmErrors, namesAfter, keptLines;
+    Value afterFreeze;
+    bool keptOpen = false;
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            freeze();
+            scanErrors = boxWithin([&] { Press(Form1->Button3); });
+            Press(Form4->Button1);
+            Press(Form1->Button3);
+            namesAfter = Form4->ComboBox1->Items();
+            Press(Form4->Button1);
+
+            ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
+            ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
+            std::thread stop([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                freeze();
+            });
+            confirmErrors = boxWithin([&] {
+                Press(Form4->Button2);
+                stop.join();
+            });
+            keptOpen = Form4->isVisible();
+            keptLines = Form4->ListBox1->Items();
+            afterFreeze = stored();
+            Press(Form4->Button2);
+            EXPECT_FALSE(Form4->isVisible());
+        },
+        database.Url(), QStringLiteral("3"));
+    thaw();
+    EXPECT_EQ(exit, 0);
+    for (const QStringList& errors : {scanErrors, confirmErrors}) {
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'/').toStdString();
+        EXPECT_TRUE(errors[0].contains(u"The database server cannot be reached.\n"
+                                       u"The server gave no answer within 3 s."))
+            << errors[0].toStdString();
+    }
+    EXPECT_EQ(namesAfter, QStringList{QStringLiteral("Karimi")});
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(keptLines.size(), 6);
+    EXPECT_EQ(afterFreeze, Value(0));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+              (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+// The connection breaks after COMMIT was sent and before its answer came: the desk cannot know
+// from its answer whether its rows were stored. Whether the server had the COMMIT or not, and
+// whether the desk reaches the server again at once or only later, the selection is stored once.
+TEST_F(ServerProgram, ACommitWhoseAnswerIsLostIsStoredOnceWhateverTheServerDid) {
+    using Break = testsupport::CommitProxy::Break;
+    const struct {
+        const char* what;
+        Break when;
+        bool outOfReachAfterwards;
+        const char16_t* box; // empty: the confirm ends as stored
+    } cases[] = {
+        {"stored, told at once", Break::AfterTheServerAnswered, false, u""},
+        {"not stored, told at once", Break::BeforeTheServerHasIt, false, u"Nothing was stored."},
+        {"stored, told later", Break::AfterTheServerAnswered, true, u"not known yet"},
+        {"not stored, told later", Break::BeforeTheServerHasIt, true, u"not known yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSelection();
+        TestDatabase database;
+        database.CreateDefaultTables();
+        database.Insert(QStringLiteral("stdata"),
+                        {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+        database.Insert(QStringLiteral("bdata"), {{Value(1), Value(u"Course 1"), Value(3)},
+                                                  {Value(2), Value(u"Course 2"), Value(3)}});
+        testsupport::CommitProxy proxy(testsupport::TestServer::Url(), c.when,
+                                       c.outOfReachAfterwards);
+        testsupport::RecordingDialogService boxes;
+        QStringList first;
+        bool openAfterFirst = false, openAfterRepeat = false;
+        const int exit = testsupport::RunProgramScenario(
+            &boxes,
+            [&] {
+                ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"),
+                              {QStringLiteral("Course 1"), QStringLiteral("Course 2")});
+                Press(Form4->Button2);
+                first = boxes.Texts();
+                openAfterFirst = Form4->isVisible();
+                if (!openAfterFirst)
+                    return;
+                proxy.Allow();
+                Press(Form4->Button2); // the same confirm again
+                openAfterRepeat = Form4->isVisible();
+            },
+            proxy.Url(database.Name()));
+        EXPECT_EQ(exit, 0);
+        EXPECT_TRUE(proxy.Broke());
+        const QString box = QString::fromUtf16(c.box);
+        if (box.isEmpty()) {
+            EXPECT_EQ(first, QStringList());
+            EXPECT_FALSE(openAfterFirst);
+        } else {
+            ASSERT_EQ(first.size(), 1);
+            EXPECT_TRUE(first[0].startsWith(u"The database server cannot be reached.\n"))
+                << first[0].toStdString();
+            EXPECT_TRUE(first[0].contains(box)) << first[0].toStdString();
+            EXPECT_TRUE(openAfterFirst);
+            EXPECT_FALSE(openAfterRepeat);
+            EXPECT_EQ(boxes.Texts().size(), 1); // the repeat stored without a word
+        }
+        EXPECT_EQ(
+            database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+            (Rows{{77, 1}, {77, 2}}));
+        // Every answer given is given once: no token is left but the last write's.
+        EXPECT_LE(database.Query(QStringLiteral("SELECT count(*) FROM unitselection_writes"))
+                      .value(0)
+                      .value(0)
+                      .Integer(),
+                  1);
+    }
 }
 
 } // namespace

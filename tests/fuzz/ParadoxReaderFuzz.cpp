@@ -2,6 +2,7 @@
 // the reader's own error, never crash, hang or read outside the file.
 
 #include "core/Exception.h"
+#include "db/ParadoxSignature.h"
 #include "legacy/ParadoxReader.h"
 
 #include <QByteArray>
@@ -24,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const core::Exception&) {
     }
-    (void)db::ParadoxReader::LooksLikeParadox(bytes.left(128));
+    (void)db::ParadoxSignature::Matches(bytes.left(128));
     return 0;
 }

@@ -1,8 +1,11 @@
 // What the Debian package holds and declares, looked at in the unpacked tree and in the package.
 #include "install/InstalledTree.h"
+#include "reports/ReportConfig.h"
+#include "reports/ReportFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -41,6 +44,13 @@ TEST(InstalledPackage, HoldsTheProgramsTheLauncherTheMenuEntryTheIconAndTheRepor
     EXPECT_TRUE(InstalledTree::Read(
                     InstalledTree::Path("usr/share/icons/hicolor/scalable/apps/unitselection.svg"))
                     .contains("<svg"));
+    // The icon drawn at each usual size too, for a menu without an SVG loader.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage icon(InstalledTree::Path(
+            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/unitselection.png").arg(size)));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+        EXPECT_TRUE(icon.hasAlphaChannel()) << size;
+    }
     // Everyone's PATH gets the launcher and the tool, not a program called "Project1".
     EXPECT_EQ(QDir(InstalledTree::Path("usr/bin")).entryList(QDir::Files | QDir::System),
               (QStringList{"tabletool", "unitselection"}));
@@ -67,7 +77,9 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
     EXPECT_TRUE(HasPersianLetters(entry.value("Comment[fa]")));
     EXPECT_FALSE(entry.value("Name").isEmpty());
     EXPECT_TRUE(QFileInfo(InstalledTree::Path("usr/bin/" + entry.value("Exec"))).isExecutable());
-    EXPECT_EQ(entry.value("Categories"), "Office;Education;");
+    // One main category, so that the entry shows once in the menus.
+    EXPECT_EQ(entry.value("Categories"), "Office;");
+    EXPECT_EQ(entry.value("X-GNOME-SingleWindow"), "true");
 
     // The desktop's own checker, where it is installed (desktop-file-utils).
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
@@ -76,26 +88,23 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
             validator, {InstalledTree::Path("usr/share/applications/unitselection.desktop")},
             QProcessEnvironment::systemEnvironment());
         EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
-        // A hint is not a fault: it says that two main categories put the entry in two menus,
-        // which the office's Office and Education menus are meant to do.
-        for (const QString& line : check.output.split(u'\n', Qt::SkipEmptyParts))
-            EXPECT_TRUE(line.contains(u": hint: ")) << line.toStdString();
+        EXPECT_EQ(check.output, QString()) << "not even a hint";
     }
 }
 
 TEST(InstalledPackage, TheReportProjectIsWhereTheInstalledProgramLooksForIt) {
-    // The program holds its report folder as a text compiled in; the package must put rav1.rav
-    // in that folder.
-    const QByteArray program =
-        InstalledTree::Read(InstalledTree::Path("usr/libexec/unitselection/Project1"));
-    const QByteArray folder("/usr/share/unitselection");
-    EXPECT_TRUE(program.contains(QByteArray(1, '\0') + folder + QByteArray(1, '\0')))
-        << "Project1 does not have " << folder.constData() << " compiled in";
-
-    const QByteArray packaged =
-        InstalledTree::Read(InstalledTree::Path(QString::fromUtf8(folder.mid(1) + "/rav1.rav")));
+    // The program looks for rav1.rav relative to its own folder, so the unpacked package finds
+    // the one it carries, the source's own; a program elsewhere falls back to its build's copy.
+    const QString found = reports::ReportFolder::DefaultProjectFor(
+        InstalledTree::Path(QStringLiteral("usr/libexec/unitselection")));
+    EXPECT_EQ(found, InstalledTree::Path(QStringLiteral("usr/share/unitselection/rav1.rav")));
+    const QByteArray packaged = InstalledTree::Read(found);
     EXPECT_FALSE(packaged.isEmpty());
     EXPECT_EQ(packaged, InstalledTree::Read(UNITSEL_SOURCE_DIR "/share/rav1.rav"));
+
+    const QString fallback = reports::ReportFolder::DefaultProjectFor(InstalledTree::Root());
+    EXPECT_EQ(fallback, QDir(QString::fromUtf8(reports::kReportDir)).filePath("rav1.rav"));
+    EXPECT_EQ(InstalledTree::Read(fallback), packaged);
 }
 
 TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {
@@ -125,7 +134,10 @@ TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {
           "fonts-freefarsi", "fonts-dejavu-core", "fonts-liberation2", "libqt6svg6"})
         EXPECT_TRUE(depends.contains(needed))
             << needed << " missing from " << depends.join(", ").toStdString();
-    EXPECT_TRUE(names(field("Recommends")).contains("qt6-translations-l10n"));
+    const QStringList recommends = names(field("Recommends"));
+    EXPECT_TRUE(recommends.contains("qt6-translations-l10n"));
+    EXPECT_TRUE(recommends.contains("qt6-wayland")) << "a Wayland desktop needs it to start";
+    EXPECT_EQ(names(field("Suggests")), (QStringList{"cups", "postgresql-client"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "legacy/ParadoxReader.h"
 
 #include "core/Exception.h"
+#include "db/ParadoxSignature.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -179,14 +180,13 @@ TEST(ParadoxReader, HeaderWordsThatRealWritersLeaveDoNotRefuseATable) {
 TEST(ParadoxReader, RecognisesAParadoxHeaderFromItsFirstBytes) {
     for (const char* name :
          {"office/stdata.db", "office/bdata.db", "v35.db", "empty.db", "mislabelled.db"}) {
-        EXPECT_TRUE(ParadoxReader::LooksLikeParadox(Bytes(name).left(128))) << name;
+        EXPECT_TRUE(db::ParadoxSignature::Matches(Bytes(name).left(128))) << name;
     }
     const QByteArray stdata = Bytes("office/stdata.db");
     for (const QByteArray& other :
          {Bytes("bad/sqlite.db").left(128), Bytes("bad/index-file.db").left(128), stdata.left(60),
           QByteArray("code\tname\n1\tAlgebra\n").leftJustified(128, ' '), QByteArray(128, '\0')}) {
-        EXPECT_FALSE(ParadoxReader::LooksLikeParadox(other))
-            << other.left(16).toHex().toStdString();
+        EXPECT_FALSE(db::ParadoxSignature::Matches(other)) << other.left(16).toHex().toStdString();
     }
 }
 

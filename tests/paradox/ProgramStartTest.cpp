@@ -35,10 +35,11 @@ TEST(ImportedTables, TheProgramStartsOnThemAndListsTheImportedNames) {
         QTest::mouseClick(Form1->Button4, Qt::LeftButton);
     });
     timer.start(0);
-    EXPECT_EQ(
-        RunProject1(
-            {.dialogs = &boxes, .exeName = QStringLiteral("/opt/unit/Project1"), .database = {}}),
-        0);
+    EXPECT_EQ(RunProject1({.dialogs = &boxes,
+                           .exeName = QStringLiteral("/opt/unit/Project1"),
+                           .database = {},
+                           .timeout = {}}),
+              0);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts().join(u'\n').toStdString();
 
     // In the old table's order, Arabic yeh and kaf as the old files hold them.

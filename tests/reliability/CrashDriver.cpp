@@ -7,6 +7,7 @@
 #include "CrashRow.h"
 #include "core/Exception.h"
 #include "db/TTable.h"
+#include "db/choice/Database.h"
 
 #include <QDir>
 #include <QString>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     const long first = std::strtol(argv[2], nullptr, 10);
     const long count = std::strtol(argv[3], nullptr, 10);
     try {
+        db::Database::UseFiles();
         db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
         for (long n = first; n < first + count; ++n) {
             const CrashRow row = CrashRow::For(static_cast<std::int32_t>(n));

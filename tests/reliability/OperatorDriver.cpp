@@ -15,6 +15,7 @@
 #include "data/Scan.h"
 #include "data/Variants.h"
 #include "db/TTable.h"
+#include "db/choice/Database.h"
 
 #include <QDir>
 #include <QString>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (!std::fgets(go, sizeof go, stdin))
         return 2;
 
+    db::Database::UseFiles();
     db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     for (int i = 0; i < count; ++i) {
         Register(table, op * 1000000 + i);

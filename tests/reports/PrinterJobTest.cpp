@@ -3,6 +3,7 @@
 // from the output-options dialog's printer choice; the job it keeps is read back.
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
+#include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
 #include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
@@ -41,7 +42,8 @@ protected:
         QDir().mkpath(temp());
         qputenv("TMPDIR", temp().toUtf8());
         application.UseDialogs(dialogs);
-        data::DefaultSchema::Report().CreateFile(folder.File(QStringLiteral("show.db")));
+        db::TableFileSchema::Create(data::DefaultSchema::Report(),
+                                    folder.File(QStringLiteral("show.db")));
         project.SetProjectFile(reportstest::CopyDefaultProject(folder));
         project.SetDate(QDate(2024, 3, 21));
     }

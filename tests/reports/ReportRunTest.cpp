@@ -1,6 +1,7 @@
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
+#include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
 #include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
@@ -37,7 +38,8 @@ class ReportRun : public ::testing::Test {
 protected:
     ReportRun() {
         application.UseDialogs(dialogs);
-        data::DefaultSchema::Report().CreateFile(folder.File(QStringLiteral("show.db")));
+        db::TableFileSchema::Create(data::DefaultSchema::Report(),
+                                    folder.File(QStringLiteral("show.db")));
         project.SetProjectFile(reportstest::CopyDefaultProject(folder));
         project.SetDate(QDate(2024, 3, 21));
     }

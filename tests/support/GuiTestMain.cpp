@@ -1,5 +1,7 @@
 // The main of every test program that makes windows: one QApplication for the whole run, made
 // before any test, as the window layer expects.
+#include "db/choice/Database.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The tables are the table files of each test's folder unless a test names a server.
+    db::Database::UseFiles();
     return RUN_ALL_TESTS();
 }

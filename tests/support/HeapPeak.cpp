@@ -5,6 +5,17 @@
 #include <malloc.h>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNITSEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNITSEL_ASAN 1
+#endif
+#endif
+#ifdef UNITSEL_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 std::atomic<std::size_t> inUse{0};
@@ -30,6 +41,16 @@ void Uncounted(void* block) noexcept {
 void* Aligned(std::size_t size, std::align_val_t align) {
     const auto alignment = static_cast<std::size_t>(align);
     return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+std::size_t MallocInUse() {
+#ifdef UNITSEL_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    // Every arena's blocks and the large blocks that malloc maps on their own.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 } // namespace
@@ -93,13 +114,18 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
 
 namespace testsupport {
 
-HeapPeak::HeapPeak() : start_(inUse.load()) {
+HeapPeak::HeapPeak() : start_(inUse.load()), mallocStart_(MallocInUse()) {
     peak = start_;
 }
 
 std::size_t HeapPeak::Above() const {
     const std::size_t high = peak.load();
     return high > start_ ? high - start_ : 0;
+}
+
+std::size_t HeapPeak::MallocAbove() const {
+    const std::size_t now = MallocInUse();
+    return now > mallocStart_ ? now - mallocStart_ : 0;
 }
 
 } // namespace testsupport

@@ -9,7 +9,7 @@
 namespace testsupport {
 
 int RunProgramScenario(vcl::DialogService* dialogs, const std::function<void()>& scenario,
-                       const QString& database) {
+                       const QString& database, const QString& timeout) {
     // Owned here, so that it cannot fire in a later run when start-up fails before its loop.
     QTimer timer;
     timer.setSingleShot(true);
@@ -22,7 +22,8 @@ int RunProgramScenario(vcl::DialogService* dialogs, const std::function<void()>&
     timer.start(0);
     return RunProject1({.dialogs = dialogs,
                         .exeName = QStringLiteral("/opt/unit/Project1"),
-                        .database = database});
+                        .database = database,
+                        .timeout = timeout});
 }
 
 } // namespace testsupport

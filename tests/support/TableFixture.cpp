@@ -1,6 +1,7 @@
 #include "support/TableFixture.h"
 
 #include "data/DefaultSchema.h"
+#include "db/files/TableFileSchema.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ QList<QList<db::Value>> TableFixture::Query(const QString& file, const QString& 
 }
 
 void TableFixture::CreateDefaultTables() {
-    data::DefaultSchema::CreateAll(QDir::currentPath());
+    db::TableFileSchema::CreateAll(QDir::currentPath(), data::DefaultSchema::All());
 }
 
 void TableFixture::Insert(const QString& file, const QString& table,

@@ -1,5 +1,7 @@
 #include "vcl/FixedRowList.h"
 
+#include "support/HeapPeak.h"
+
 #include <QAbstractListModel>
 #include <QAccessible>
 #include <QApplication>
@@ -13,7 +15,6 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <set>
 #include <vector>
 
@@ -390,12 +391,13 @@ TEST_F(FixedRowListTest, KeepsNothingForTheRowsOfItsModel) {
     Open(0); // the list's window made and drawn once
     box->hidePopup();
     NumberedRows more(Million);
-    const size_t before = mallinfo2().uordblks;
+    const testsupport::HeapPeak heap;
     box->setModel(&more);
     Open(Million / 2);
     list->viewport()->repaint();
-    const size_t after = mallinfo2().uordblks;
-    EXPECT_LT(after > before ? after - before : 0, size_t{1} << 20);
+    // What operator new handed out at the most, and what malloc keeps (Qt's lists among it).
+    EXPECT_LT(heap.Above(), size_t{1} << 20);
+    EXPECT_LT(heap.MallocAbove(), size_t{1} << 20);
     box->hidePopup();
 }
 

@@ -1,5 +1,6 @@
 #include "db/choice/Database.h"
 
+#include "db/files/TableFile.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 struct Choice {
     QString url;
+    std::chrono::milliseconds deadline = ServerConnection::DefaultDeadline;
     std::shared_ptr<ServerConnection> connection;
     // Kept for the whole run, as the open table files are, so that a component that opens the
     // table again finds its rows in memory.
@@ -30,6 +32,9 @@ core::Exception Refusal(const QString& message) {
 
 void Database::UseFiles() {
     Current() = {};
+    TableStorage::UseOpener([](const QString& tableName) -> std::shared_ptr<TableStorage> {
+        return TableFile::Acquire(tableName);
+    });
 }
 
 void Database::CheckServerUrl(const QString& url) {
@@ -55,10 +60,12 @@ void Database::CheckServerUrl(const QString& url) {
             "environment variable, and give the URL without it."));
 }
 
-void Database::UseServer(const QString& url) {
+void Database::UseServer(const QString& url, std::chrono::milliseconds deadline) {
     CheckServerUrl(url);
     Current() = {};
     Current().url = url;
+    Current().deadline = deadline;
+    TableStorage::UseOpener(&Database::ServerTableNamed);
 }
 
 bool Database::OnServer() {
@@ -74,7 +81,7 @@ std::shared_ptr<ServerConnection> Database::Connection() {
     if (choice.url.isEmpty())
         return nullptr;
     if (!choice.connection)
-        choice.connection = std::make_shared<ServerConnection>(choice.url);
+        choice.connection = std::make_shared<ServerConnection>(choice.url, choice.deadline);
     return choice.connection;
 }
 

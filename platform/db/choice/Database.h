@@ -1,16 +1,19 @@
 #pragma once
 
+#include "db/server/ServerConnection.h"
+
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace db {
 
-class ServerConnection;
 class TableStorage;
 
 // Where this run keeps its tables: the table files of the working directory (the default), or a
-// PostgreSQL server named by a connection URL. Chosen once at start-up; every component acquires
-// its table from the choice.
+// PostgreSQL server named by a connection URL. Chosen once at start-up, before the first table is
+// opened: the choice installs the engine's opener (TableStorage::UseOpener), and every component
+// acquires its table from it. A run that chooses nothing opens no table.
 class Database {
 public:
     // The table files of the working directory.
@@ -18,7 +21,9 @@ public:
     // The tables on the server at this URL (libpq's connection URI or key=value string). It is
     // reached at the first table opened. A URL that holds a password is refused: the password goes
     // in libpq's password file or service file, or its environment.
-    static void UseServer(const QString& url);
+    // Every exchange with it waits at most the deadline for the server's answer.
+    static void UseServer(const QString& url,
+                          std::chrono::milliseconds deadline = ServerConnection::DefaultDeadline);
     static bool OnServer();
     static QString ServerUrl();
 

@@ -1,7 +1,7 @@
 #include "db/files/SnapshotRead.h"
 
-#include "db/EngineError.h"
 #include "db/Snapshot.h"
+#include "db/files/SqliteError.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -93,7 +93,7 @@ void SnapshotRead::Run() noexcept {
             sqlite3_open_v2(source_.path.toUtf8().constData(), &raw, source_.openFlags, nullptr);
         const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
         if (orc != SQLITE_OK)
-            throw EngineError::FromConnection(db.get(), orc, source_.path);
+            throw SqliteError::FromConnection(db.get(), orc, source_.path);
         sqlite3_busy_timeout(db.get(), source_.busyTimeoutMs);
         sqlite3_extended_result_codes(db.get(), 1);
         // Every row is read once, in order: the pages from the root to the current leaf are all
@@ -108,7 +108,7 @@ void SnapshotRead::Run() noexcept {
                                                static_cast<int>(sql.size()), &statement, nullptr);
             Statement prepared(statement, sqlite3_finalize);
             if (prc != SQLITE_OK)
-                throw EngineError::FromConnection(db.get(), prc, source_.path);
+                throw SqliteError::FromConnection(db.get(), prc, source_.path);
             return prepared;
         };
         const Statement select = prepare(source_.select);
@@ -124,7 +124,7 @@ void SnapshotRead::Run() noexcept {
         if (stop_)
             return;
         if (rc != SQLITE_DONE)
-            throw EngineError::FromConnection(db.get(), rc, source_.path);
+            throw SqliteError::FromConnection(db.get(), rc, source_.path);
         fresh->EndLoad();
         rows_ = std::move(fresh);
     } catch (...) {

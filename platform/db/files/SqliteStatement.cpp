@@ -1,6 +1,6 @@
 #include "db/files/SqliteStatement.h"
 
-#include "db/EngineError.h"
+#include "db/files/SqliteError.h"
 
 #include <sqlite3.h>
 #include <utility>
@@ -14,7 +14,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) {
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw EngineError::FromConnection(db, rc);
+        throw SqliteError::FromConnection(db, rc);
     }
 }
 

@@ -2,10 +2,11 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/ParadoxSignature.h"
 #include "db/ReadOnlyDescriptor.h"
 #include "db/Snapshot.h"
 #include "db/files/SnapshotRead.h"
-#include "legacy/ParadoxReader.h"
+#include "db/files/SqliteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +82,10 @@ QByteArray ReadHeader(const QString& path) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EngineError::Make({QStringLiteral("The table file cannot be read: %1.")
-                                         .arg(QString::fromLocal8Bit(std::strerror(errno))),
-                                     TableFileFromPath(path)});
+            throw EngineError::Make(
+                {QStringLiteral("The table file cannot be read: %1.")
+                     .arg(QString::fromStdString(std::generic_category().message(errno))),
+                 TableFileFromPath(path)});
         if (n == 0)
             break;
         got += n;
@@ -150,7 +152,7 @@ TableFile::~TableFile() {
 }
 
 core::Exception TableFile::Failure(int code) const {
-    return EngineError::FromConnection(db_.get(), code, path_);
+    return SqliteError::FromConnection(db_.get(), code, path_);
 }
 
 void TableFile::OpenConnection() {
@@ -159,7 +161,7 @@ void TableFile::OpenConnection() {
         throw EngineError::Make({QStringLiteral("The table file is empty: it holds no table."),
                                  TableFileFromPath(path_)});
     if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
-        if (ParadoxReader::LooksLikeParadox(header))
+        if (ParadoxSignature::Matches(header))
             throw EngineError::Make(
                 {QStringLiteral("The file is a Paradox table of the old program, not a table file "
                                 "of this one."),
@@ -348,7 +350,7 @@ void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading
     }
     if (rc != SQLITE_OK) {
         core::Exception failure = EngineError::Make(QStringList{failureHeading} +
-                                                    EngineError::Describe(db_.get(), rc, path_));
+                                                    SqliteError::Describe(db_.get(), rc, path_));
         if (own && !sqlite3_get_autocommit(db_.get()))
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw failure;
@@ -378,7 +380,7 @@ void TableFile::CommitWrite() {
         if (rc != SQLITE_OK) {
             core::Exception failure =
                 EngineError::Make(QStringList{QStringLiteral("The rows could not be stored.")} +
-                                  EngineError::Describe(db_.get(), rc, path_));
+                                  SqliteError::Describe(db_.get(), rc, path_));
             RollbackWrite();
             throw failure;
         }

@@ -3,9 +3,10 @@
 #include "db/EngineError.h"
 #include "db/FieldConversion.h"
 #include "db/Identifier.h"
+#include "db/files/SqliteError.h"
+#include "db/files/TableFileSchema.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <sqlite3.h>
 #include <utility>
@@ -21,10 +22,7 @@ constexpr const char* kCacheSize = "PRAGMA cache_size=-32768"; // KiB
 
 TableFileLoad::TableFileLoad(QString path, TableSchema schema)
     : path_(std::move(path)), schema_(std::move(schema)), db_(nullptr, sqlite3_close_v2) {
-    if (QFileInfo::exists(path_))
-        throw EngineError::Make(
-            {QStringLiteral("The table file exists already; it is not overwritten."),
-             QStringLiteral("File: %1").arg(path_)});
+    TableFileSchema::RefuseExisting(path_);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
@@ -33,10 +31,11 @@ TableFileLoad::TableFileLoad(QString path, TableSchema schema)
     db_.reset(raw);
     if (rc != SQLITE_OK)
         Fail(rc);
-    const QByteArray start = (QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
-                                             "%1; BEGIN; %2;")
-                                  .arg(QLatin1String(kCacheSize), schema_.CreateStatement()))
-                                 .toUtf8();
+    const QByteArray start =
+        (QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                        "%1; BEGIN; %2;")
+             .arg(QLatin1String(kCacheSize), TableFileSchema::CreateStatement(schema_)))
+            .toUtf8();
     if (const int erc = sqlite3_exec(db_.get(), start.constData(), nullptr, nullptr, nullptr);
         erc != SQLITE_OK)
         Fail(erc);
@@ -61,7 +60,7 @@ TableFileLoad::~TableFileLoad() {
 }
 
 void TableFileLoad::Fail(int code) {
-    core::Exception failure = EngineError::FromConnection(db_.get(), code, path_);
+    core::Exception failure = SqliteError::FromConnection(db_.get(), code, path_);
     Discard();
     throw failure;
 }

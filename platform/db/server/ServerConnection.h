@@ -3,8 +3,12 @@
 #include "core/Exception.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,18 +27,32 @@ using ServerResult = std::unique_ptr<pg_result, void (*)(pg_result*)>;
 // This run's connection to a PostgreSQL server (libpq), shared by every table on it. It connects
 // at its first statement; a connection lost (the server restarted, the network gone) fails the
 // statement that met it, and the next statement connects again.
+//
+// Every exchange is bounded by the deadline: a server that stays silent that long (its process
+// stopped, a cable pulled, its machine frozen) fails the statement with "The database server
+// cannot be reached." and the connection is dropped, so whatever it was doing is never continued.
+//
+// A write (BeginWrite) carries a token that its own transaction stores on the server. When the
+// answer to its COMMIT is lost, the token is looked for on a new connection before anything is
+// reported: the write was stored or it was not, and it can no longer be. When even that cannot be
+// told (the server gone), the write's rows are kept, and the next write that stores the same rows
+// stores nothing if the lost one turns out to have been stored.
 class ServerConnection {
 public:
-    explicit ServerConnection(QString url);
+    static constexpr std::chrono::milliseconds DefaultDeadline{10000};
+
+    explicit ServerConnection(QString url, std::chrono::milliseconds deadline = DefaultDeadline);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
 
     const QString& Url() const { return url_; }
+    std::chrono::milliseconds Deadline() const { return deadline_; }
     // Counts the connections made: a write begun on one connection cannot be committed on another.
     std::uint64_t Session() const { return session_; }
 
-    // Connects now when not connected; a server that cannot be reached raises its own description.
+    // Connects now when not connected; a server that cannot be reached raises its own description,
+    // and one that refuses the login says so.
     void Connect();
     // Runs one statement, values bound as parameters; a refusal raises the server's message,
     // headed by what it means for the table and naming the table.
@@ -43,7 +61,11 @@ public:
     ServerResult ExecBinary(const char* sql, const ServerParams& params, const QString& table);
 
     // One transaction at a time on the connection.
-    void Begin(const QString& table);
+    void Begin(const QString& table, const char* sql = "BEGIN");
+    // A transaction that stores rows for a window, with its token (see above).
+    void BeginWrite(const QString& table);
+    // Notes a row that the write stores, as its statement's values.
+    void NoteRow(const QString& table, const ServerParams& row);
     void Commit(const QString& table);
     void Rollback() noexcept;
     bool InTransaction() const { return inTransaction_; }
@@ -54,18 +76,59 @@ public:
     void CopyData(const QByteArray& rows, const QString& table);
     void CopyEnd(const QString& table);
     void CopyCancel() noexcept;
+    // COPY ... TO STDOUT: each row as the server sends it (text form, its line end included),
+    // handed to `row` while it arrives, never the whole result at once. When `stop` is set the
+    // connection is dropped and false returned.
+    bool CopyOut(const QByteArray& sql, const QString& table,
+                 const std::function<void(const char* line, int length)>& row,
+                 const std::atomic<bool>* stop);
 
     // The lines that describe a failed statement: its meaning, the server's own words, the table.
     QStringList Describe(const pg_result* result, const QString& table) const;
 
 private:
+    struct NotedRow {
+        QString table;
+        ServerParams values;
+        bool operator==(const NotedRow&) const = default;
+    };
+    // A write whose COMMIT went unanswered and whose outcome is not known yet.
+    struct Unsettled {
+        QByteArray token;
+        std::vector<NotedRow> rows;
+    };
+
     ServerResult Run(const char* sql, const ServerParams& params, const QString& table, int format);
-    [[noreturn]] void ThrowUnreachable() const;
+    // Sends a statement and waits, within the deadline, for its result; null when the connection
+    // was lost or the server stayed silent (the connection is then dropped, lost_ says why).
+    ServerResult Send(const char* sql, const ServerParams& params, int format);
+    // Waits until the socket is ready for one of the poll events; false after the deadline.
+    bool WaitSocket(short events);
+    // Sends what libpq holds back; false when the connection was lost.
+    bool FlushAll();
+    // Takes every result of the statement sent; the first is the statement's.
+    ServerResult Collect();
+    void Drop(const QString& why);
+    [[noreturn]] void ThrowUnreachable(const QStringList& more = {}) const;
+    // Whether the write of this token was stored; asks on a connection of its own if need be.
+    bool Stored(const QByteArray& token);
+    // Looks for the outcome of a write whose answer was lost before this one begins.
+    void SettleEarlierWrite();
 
     QString url_;
+    std::chrono::milliseconds deadline_;
     std::unique_ptr<pg_conn, void (*)(pg_conn*)> conn_;
     std::uint64_t session_ = 0;
     bool inTransaction_ = false;
+    bool tokens_ = false; // the server has the token table's functions
+    QString lost_;        // why the last connection was dropped
+    QByteArray token_;    // the current write's, empty outside one
+    QByteArray stored_;   // the last write known to be stored, whose token row may go
+    std::vector<NotedRow> rows_;
+    std::optional<Unsettled> unsettled_;
+    // The rows of an earlier write found stored after its answer was lost: a write of the same rows
+    // is that write again and stores nothing.
+    std::optional<std::vector<NotedRow>> alreadyStored_;
 };
 
 } // namespace db

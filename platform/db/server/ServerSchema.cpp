@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/server/DeskGroups.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
 
@@ -29,15 +30,61 @@ bool ServerSchema::Exists(ServerConnection& connection, const QString& tableName
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 
-void ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>& tables) {
+bool ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>& tables,
+                          const QString& reportTable) {
     connection.Begin({});
     try {
         CreateIn(connection, tables);
+        const bool granted = DeskGroups::Grant(connection, tables, reportTable);
         connection.Commit({});
+        return granted;
     } catch (...) {
         connection.Rollback();
         throw;
     }
+}
+
+bool ServerSchema::EnsureGroup(ServerConnection& connection, const QString& group) {
+    const ServerResult found = connection.Exec(
+        "SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1), EXISTS (SELECT FROM pg_roles "
+        "WHERE rolname = current_user AND (rolsuper OR rolcreaterole))",
+        {group.toUtf8()}, {});
+    if (PQgetvalue(found.get(), 0, 0)[0] == 't')
+        return true;
+    if (PQgetvalue(found.get(), 0, 1)[0] != 't')
+        return false;
+    // Another administrator's run may make it meanwhile: the role is there, which is all it takes.
+    Run(connection, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN "
+                                   "duplicate_object OR unique_violation THEN NULL; END $$")
+                        .arg(QuoteIdentifier(group)));
+    return true;
+}
+
+void ServerSchema::Grant(ServerConnection& connection, const QString& group, const QString& table,
+                         const QStringList& rights) {
+    QStringList whole;
+    for (const QString& right : rights)
+        if (right != QLatin1String("INSERT"))
+            whole << right;
+    const QString grantee = QuoteIdentifier(group);
+    const QString quoted = QuoteIdentifier(table);
+    if (!whole.isEmpty())
+        Run(connection,
+            QStringLiteral("GRANT %1 ON %2 TO %3").arg(whole.join(u", "), quoted, grantee), table);
+    if (!rights.contains(QLatin1String("INSERT")))
+        return;
+    const ServerResult result = connection.Exec(
+        "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT "
+        "attisdropped ORDER BY attnum",
+        {quoted.toUtf8()}, table);
+    QStringList fields;
+    for (int row = 0; row < PQntuples(result.get()); ++row)
+        if (const QString column = QString::fromUtf8(PQgetvalue(result.get(), row, 0));
+            !ServerTable::Hidden(column))
+            fields << QuoteIdentifier(column);
+    Run(connection,
+        QStringLiteral("GRANT INSERT (%1) ON %2 TO %3").arg(fields.join(u", "), quoted, grantee),
+        table);
 }
 
 void ServerSchema::DropIn(ServerConnection& connection, const QStringList& tableNames) {
@@ -49,6 +96,31 @@ void ServerSchema::DropIn(ServerConnection& connection, const QStringList& table
                             .constData(),
                         {name.toUtf8()}, name);
     }
+}
+
+void ServerSchema::CreateWriteTokens(ServerConnection& connection, const QString& definer) {
+    const QString tokens = QuoteIdentifier(ServerTable::WriteTable);
+    // One row a write, stored by the write's own transaction, so that a desk whose COMMIT went
+    // unanswered can tell, on whichever server answers next, whether it was stored. The table is
+    // replicated with the rest; a desk removes its last write's row with its next write.
+    Run(connection, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"token\" text PRIMARY KEY, "
+                                   "\"stored_at\" timestamptz NOT NULL DEFAULT now())")
+                        .arg(tokens));
+    Run(connection,
+        QStringLiteral("CREATE OR REPLACE FUNCTION \"unitselection_write\"(new_token text, "
+                       "done_token text) RETURNS void %1 AS $f$ BEGIN INSERT INTO %2 (\"token\") "
+                       "VALUES (new_token); IF done_token IS NOT NULL THEN DELETE FROM %2 WHERE "
+                       "\"token\" = done_token; END IF; END $f$")
+            .arg(definer, tokens));
+    // Whether a write was stored. The token goes in: where the write's transaction still runs, the
+    // insert waits for its end, so that it can never commit after the answer. Either way the row
+    // goes: the answer is given once.
+    Run(connection,
+        QStringLiteral("CREATE OR REPLACE FUNCTION \"unitselection_stored\"(lost_token text) "
+                       "RETURNS boolean %1 AS $f$ DECLARE fresh boolean; BEGIN INSERT INTO %2 "
+                       "(\"token\") VALUES (lost_token) ON CONFLICT DO NOTHING; fresh := FOUND; "
+                       "DELETE FROM %2 WHERE \"token\" = lost_token; RETURN NOT fresh; END $f$")
+            .arg(definer, tokens));
 }
 
 void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchema>& tables) {
@@ -78,7 +150,7 @@ void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchem
         // A write that spans several steps holds the table's change row: inserts wait for it.
         Run(connection,
             QStringLiteral("CREATE OR REPLACE FUNCTION \"unitselection_lock\"(name text) RETURNS "
-                           "void %1 AS $f$ BEGIN IF NOT has_table_privilege(session_user, "
+                           "void %1 AS $f$ BEGIN IF NOT has_any_column_privilege(session_user, "
                            "quote_ident(name), 'INSERT') THEN RAISE insufficient_privilege USING "
                            "MESSAGE = 'permission denied for table ' || name; END IF; PERFORM 1 "
                            "FROM %2 WHERE \"table_name\" = name FOR UPDATE; END $f$")
@@ -97,6 +169,7 @@ void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchem
                            "\"generation\" + 1 WHERE \"table_name\" = TG_TABLE_NAME; RETURN NULL; "
                            "END $f$")
                 .arg(definer, changes));
+        CreateWriteTokens(connection, definer);
         for (const TableSchema& t : tables) {
             const QString table = QuoteIdentifier(t.tableName);
             QStringList columns;
@@ -104,6 +177,11 @@ void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchem
                 columns << QuoteIdentifier(f.name) + u' ' + Declaration(f);
             columns << QuoteIdentifier(ServerTable::OrderColumn) +
                            QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+            // The login that stored the row (not a group it acts as) and its transaction's time.
+            columns << QuoteIdentifier(ServerTable::StoredByColumn) +
+                           QStringLiteral(" text NOT NULL DEFAULT session_user");
+            columns << QuoteIdentifier(ServerTable::StoredAtColumn) +
+                           QStringLiteral(" timestamptz NOT NULL DEFAULT now()");
             if (t.keyFieldCount > 0) {
                 QStringList key;
                 for (int i = 0; i < t.keyFieldCount && i < t.fields.size(); ++i)

@@ -1,9 +1,10 @@
 // The table layer's faults on the server, each with the message the table files give in the same
 // situation: a table missing, a server that cannot be reached, a role that may only read, a lock
 // held past the timeout; and how a URL may and may not carry a password.
-#include "Helpers.h"
+#include "db/Helpers.h"
 #include "db/TTable.h"
 #include "db/choice/Database.h"
+#include "support/TempFolder.h"
 #include "support/TestStorage.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ protected:
     }
 
     std::unique_ptr<TestDatabase> database_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(ServerFault, AMissingTableIsAnErrorNamingIt) {
@@ -109,6 +111,26 @@ TEST_F(ServerFault, ALockHeldPastTheTimeoutGivesTheLockErrorAndStoresNothing) {
               (QList<QList<Value>>{{Value(1)}}));
 }
 
+TEST_F(ServerFault, RowsStoredInTheRoomOfDeletedOnesAreReadInTableOrder) {
+    database_->CreateDefaultTables();
+    database_->Insert(QStringLiteral("bdata"), {{Value(1), Value(u"a"), Value(1)},
+                                                {Value(2), Value(u"b"), Value(2)},
+                                                {Value(3), Value(u"c\tc\\c"), Value(3)}});
+    database_->Exec(QStringLiteral("DELETE FROM bdata WHERE code = 2"));
+    database_->Exec(QStringLiteral("VACUUM bdata"));
+    database_->Insert(QStringLiteral("bdata"), {{Value(4), Value(u"d"), Value(4)}});
+    // The server hands the rows out where they lie: the new one in the room of the deleted one.
+    ASSERT_EQ(database_->Query(QStringLiteral("SELECT code FROM bdata")),
+              (QList<QList<Value>>{{Value(1)}, {Value(4)}, {Value(3)}}));
+    db::Database::UseServer(database_->Url());
+    db::TTable t(QStringLiteral("Table2"), QStringLiteral("bdata.db"));
+    t.Open();
+    QStringList names;
+    for (t.First(); !t.Eof(); t.Next())
+        names << t.FieldValue(u"name").Text();
+    EXPECT_EQ(names, (QStringList{"a", "c\tc\\c", "d"}));
+}
+
 TEST(ServerUrl, APasswordInTheUrlIsRefusedWithWhereItGoes) {
     const struct {
         const char* url;
@@ -138,23 +160,60 @@ TEST(ServerUrl, APasswordInTheUrlIsRefusedWithWhereItGoes) {
                 }).startsWith(u"The database URL cannot be read"));
 }
 
-TEST_F(ServerFault, APasswordFromThePasswordFileReachesTheServer) {
+TEST_F(ServerFault, APasswordFromThePasswordFileReachesTheServerAndARefusedLoginIsNamed) {
     database_->CreateDefaultTables();
     // Over loopback the server asks for a password; libpq finds it in the file PGPASSFILE names.
-    QString url = testsupport::TestServer::Folder();
-    QFile tcp(url + QStringLiteral("/tcp-url"));
+    QFile tcp(TestServer::Folder() + QStringLiteral("/tcp-url"));
     ASSERT_TRUE(tcp.open(QIODevice::ReadOnly));
-    url = QString::fromUtf8(tcp.readLine()).trimmed();
-    url = url.left(url.lastIndexOf(u'/') + 1) + database_->Name();
+    QString tcpUrl = QString::fromUtf8(tcp.readLine()).trimmed();
+    tcpUrl = tcpUrl.left(tcpUrl.lastIndexOf(u'/') + 1) + database_->Name();
+    const QString goodFile = TestServer::Folder() + QStringLiteral("/pgpass");
+    const QString wrongFile = folder_.File(QStringLiteral("pgpass"));
+    {
+        QFile wrong(wrongFile);
+        ASSERT_TRUE(wrong.open(QIODevice::WriteOnly));
+        wrong.write("*:*:*:*:not-the-password\n");
+        wrong.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString stranger = database_->Url();
+    stranger.replace(QStringLiteral("user=postgres"), QStringLiteral("user=nobody_here"));
+    QString strangerTcp = tcpUrl;
+    strangerTcp.replace(QStringLiteral("//postgres@"), QStringLiteral("//nobody_here@"));
     const QByteArray previous = qgetenv("PGPASSFILE");
-    qputenv("PGPASSFILE", (TestServer::Folder() + QStringLiteral("/pgpass")).toUtf8());
-    EXPECT_EQ(OpenError(url), QString());
-    qputenv("PGPASSFILE", "/nonexistent/pgpass");
-    db::Database::UseFiles();
-    const QString refused = OpenError(url);
-    EXPECT_TRUE(refused.startsWith(u"The database server cannot be reached.\n"))
-        << refused.toStdString();
-    EXPECT_TRUE(refused.contains(u"password")) << refused.toStdString();
+    const struct {
+        const char* what;
+        QString url;
+        QString passwordFile;
+        QString head; // empty: no error
+        const char16_t* libpqWords;
+    } cases[] = {
+        {"the password from the file", tcpUrl, goodFile, {}, nullptr},
+        {"no password at all", tcpUrl, QStringLiteral("/nonexistent/pgpass"),
+         QStringLiteral("The database server refused the login.\n"), u"password"},
+        {"a wrong password", tcpUrl, wrongFile,
+         QStringLiteral("The database server refused the login.\n"), u"password authentication"},
+        {"an unknown role over the socket", stranger, goodFile,
+         QStringLiteral("The database server refused the login.\n"), u"nobody_here"},
+        {"an unknown role over TCP", strangerTcp, wrongFile,
+         QStringLiteral("The database server refused the login.\n"), u"nobody_here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("PGPASSFILE", c.passwordFile.toUtf8());
+        db::Database::UseFiles();
+        const QString error = OpenError(c.url);
+        if (c.head.isEmpty()) {
+            EXPECT_EQ(error, QString());
+            continue;
+        }
+        EXPECT_TRUE(error.startsWith(c.head)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.libpqWords))) << error.toStdString();
+        // libpq's words as the operator reads them: no error code, no source location.
+        EXPECT_FALSE(error.contains(u"28P01") || error.contains(u"LOCATION"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(u"~/.pgpass")) << error.toStdString();
+        EXPECT_FALSE(error.contains(u"not-the-password"));
+    }
     qputenv("PGPASSFILE", previous);
 }
 

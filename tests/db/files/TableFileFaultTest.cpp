@@ -1,7 +1,8 @@
-#include "Helpers.h"
+#include "db/Helpers.h"
 #include "data/DefaultSchema.h"
 #include "db/Snapshot.h"
 #include "db/TTable.h"
+#include "db/WriteTransaction.h"
 #include "db/files/SnapshotRead.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -248,13 +249,18 @@ TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNot
 
 TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfTheRows) {
     db::TTable writer(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
-    writer.Open();
-    for (int i = 0; i < 2000; ++i) {
-        writer.Append();
-        writer.SetFieldValue(u"code", Value(i));
-        writer.SetFieldValue(u"lname",
-                             QStringLiteral("name %1 with some length to fill pages").arg(i));
-        writer.Post();
+    {
+        // One commit for them all: a durable commit a row would make the fixture the test's
+        // slowest part.
+        db::WriteTransaction write(writer);
+        for (int i = 0; i < 2000; ++i) {
+            writer.Append();
+            writer.SetFieldValue(u"code", Value(i));
+            writer.SetFieldValue(u"lname",
+                                 QStringLiteral("name %1 with some length to fill pages").arg(i));
+            writer.Post();
+        }
+        write.Commit();
     }
     writer.Close();
     QFile f(QStringLiteral("stdata.db"));
