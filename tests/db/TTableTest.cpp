@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -409,6 +410,24 @@ TEST_F(TTableFileTest, WalkWhereMeetsTheRowsAndErrorsOfThePlainWalk) {
                     EXPECT_EQ(fast, plain) << what << ", field " << field.toStdString()
                                            << ", text \"" << text.toStdString() << "\"";
                 }
+}
+
+// The engine is for one thread: debug builds stop at the first use of a component, or the first
+// count of a text it read, from another thread than the one that has it.
+TEST_F(TTableFileTest, AComponentOrATextUsedFromAnotherThreadStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are asserted in debug builds only";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"Sara"), Value(u"Ahmadi"), Value(1390), Value(11)}});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    const Value name = t.FieldValue(u"lname");
+    EXPECT_DEATH(std::thread([&] { t.First(); }).join(), "another thread");
+    EXPECT_DEATH(std::thread([&] { const Value copy = name; }).join(), "another thread");
+    // On its own thread nothing stops.
+    EXPECT_EQ(Value(name), Value(u"Ahmadi"));
 }
 
 } // namespace

@@ -198,8 +198,19 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
         [&] {
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
+            // The stop comes once the confirm is storing its rows (a row's trigger asleep in its
+            // transaction), however long the confirm took to get there.
             std::thread stop([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                const auto storing = [&] {
+                    return database
+                               .Query(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                     "WHERE wait_event = 'PgSleep'"))
+                               .value(0)
+                               .value(0) != Value(0);
+                };
+                const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!storing() && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 server.Kill();
             });
             Press(Form4->Button2);

@@ -66,13 +66,21 @@ ServerSnapshotRead::ServerSnapshotRead(Source source) : source_(std::move(source
 
 ServerSnapshotRead::~ServerSnapshotRead() {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    Join();
+}
+
+void ServerSnapshotRead::Join() {
+    owner_.Check();
+    if (!thread_.joinable())
+        return;
+    thread_.join();
+    // Rows read but never taken are freed here, on this thread, as well.
+    if (rows_.snapshot)
+        rows_.snapshot->Adopt();
 }
 
 ServerSnapshotRead::Rows ServerSnapshotRead::Take() {
-    if (thread_.joinable())
-        thread_.join();
+    Join();
     if (failure_)
         std::rethrow_exception(failure_);
     return rows_;
