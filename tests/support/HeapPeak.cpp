@@ -13,13 +13,8 @@
 #endif
 #endif
 #ifdef UNITSEL_ASAN
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-// GCC ships no header for the sanitizer's allocator interface; its runtime has the call all the
-// same.
+// The sanitizer runtime's own count; declared here, since GCC ships no allocator_interface.h.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 #endif
 
 namespace {

@@ -140,6 +140,14 @@ bool ServerTable::ReadFrom(std::int64_t after) {
     return true;
 }
 
+void ServerTable::ReadWhole() {
+    const ServerSnapshotRead::Rows rows = ServerSnapshotRead::Read(
+        *connection_, {connection_->Url(), connection_->Deadline(), name_, fields_}, nullptr);
+    snapshot_ = rows.snapshot;
+    lastOrder_ = rows.lastOrder;
+    generation_ = rows.generation;
+}
+
 void ServerTable::ReadOrigins(
     const std::function<void(const QList<Value>&, const QString&, const QString&)>& each) {
     if (!origins_)
@@ -168,14 +176,6 @@ void ServerTable::ReadOrigins(
         each(values, QString::fromUtf8(PQgetvalue(r, row, count)),
              QString::fromUtf8(PQgetvalue(r, row, count + 1)));
     }
-}
-
-void ServerTable::ReadWhole() {
-    const ServerSnapshotRead::Rows rows = ServerSnapshotRead::Read(
-        *connection_, {connection_->Url(), connection_->Deadline(), name_, fields_}, nullptr);
-    snapshot_ = rows.snapshot;
-    lastOrder_ = rows.lastOrder;
-    generation_ = rows.generation;
 }
 
 std::shared_ptr<Snapshot> ServerTable::Rows() {
