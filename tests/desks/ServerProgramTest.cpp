@@ -53,6 +53,40 @@ void ResetSelection() {
     DuplicateFound = 0;
 }
 
+// The four tables, the student Sara Karimi (77) and six courses of 3 units, each selection row
+// made slow to store by a trigger, so that a stop falls among a confirm's rows. The courses' names.
+QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    return courses;
+}
+
+// Returns once a confirm is storing its rows (a row's trigger asleep in its transaction), however
+// long the confirm took to get there; after a minute at the most, so that a test fails, not hangs.
+void WaitUntilStoring(const TestDatabase& database) {
+    const auto storing = [&] {
+        return database
+                   .Query(QStringLiteral(
+                       "SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"))
+                   .value(0)
+                   .value(0) != Value(0);
+    };
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!storing() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 class ServerProgram : public testing::Test {
 protected:
     void SetUp() override {
@@ -171,20 +205,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     // A server of its own, since this test stops it.
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    // Each selection row takes a while to store, so that the stop falls among them.
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SixCoursesStoredSlowly(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -198,19 +219,8 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
         [&] {
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
-            // The stop comes once the confirm is storing its rows (a row's trigger asleep in its
-            // transaction), however long the confirm took to get there.
             std::thread stop([&] {
-                const auto storing = [&] {
-                    return database
-                               .Query(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE wait_event = 'PgSleep'"))
-                               .value(0)
-                               .value(0) != Value(0);
-                };
-                const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (!storing() && std::chrono::steady_clock::now() < bound)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                WaitUntilStoring(database);
                 server.Kill();
             });
             Press(Form4->Button2);
@@ -244,19 +254,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
 TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SixCoursesStoredSlowly(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -308,7 +306,7 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
             std::thread stop([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                WaitUntilStoring(database);
                 freeze();
             });
             confirmErrors = boxWithin([&] {
