@@ -1,5 +1,6 @@
 #include "CopyCommand.h"
 
+#include "DeskGroups.h"
 #include "ServerUrl.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
@@ -138,8 +139,10 @@ int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
             CheckCount(schema.tableName, read, stored);
             report << QStringLiteral("%1: copied %2 rows").arg(schema.tableName).arg(stored);
         }
-        if (server)
+        if (server) {
+            report << DeskGroupsLine(GrantDeskGroups(*server));
             server->Commit({});
+        }
     } catch (...) {
         if (server)
             server->Rollback();

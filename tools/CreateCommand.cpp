@@ -1,5 +1,6 @@
 #include "CreateCommand.h"
 
+#include "DeskGroups.h"
 #include "ServerUrl.h"
 #include "core/CommandLine.h"
 #include "data/DefaultSchema.h"
@@ -16,8 +17,9 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     commandLine.parser.setApplicationDescription(
         QStringLiteral("Makes the four empty table files of the default layout (stdata.db,\n"
                        "bdata.db, vahed.db, show.db) in a folder that exists, or the four\n"
-                       "tables on a PostgreSQL server (a URL postgresql://...). Nothing is\n"
-                       "written when one of them is there already."));
+                       "tables on a PostgreSQL server (a URL postgresql://...) with the desks'\n"
+                       "group roles: unitselection_desk registers, unitselection_viewer only\n"
+                       "looks. Nothing is written when one of the tables is there already."));
     commandLine.parser.addPositionalArgument(
         QStringLiteral("DIR|URL"), QStringLiteral("The folder or the server's database."));
     if (const std::optional<int> answered = commandLine.Parse(args, out, err))
@@ -29,9 +31,11 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (IsServerUrl(folders[0])) {
         db::Database::CheckServerUrl(folders[0]);
         db::ServerConnection connection(folders[0]);
-        db::ServerSchema::Create(connection, data::DefaultSchema::Schemas());
+        const bool granted = db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
+                                                      data::DefaultSchema::Report().tableName);
         for (const auto& [file, schema] : data::DefaultSchema::All())
             out << "created table " << schema.tableName << "\n";
+        out << DeskGroupsLine(granted) << "\n";
         return 0;
     }
     const QDir dir(folders[0]);

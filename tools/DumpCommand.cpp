@@ -5,6 +5,8 @@
 #include "data/Scan.h"
 #include "db/TTable.h"
 #include "db/choice/Database.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,31 @@ QString Shown(const db::Value& value) {
     return {};
 }
 
+void ShowRow(const QList<db::Value>& row, const QStringList& extra, QTextStream& out) {
+    QStringList fields;
+    for (const db::Value& value : row)
+        fields << Shown(value);
+    out << (fields + extra).join(u'\t') << "\n";
+}
+
+int DumpWithOrigins(const QString& url, const QString& table, bool header, QTextStream& out) {
+    db::Database::CheckServerUrl(url);
+    db::ServerTable rows(std::make_shared<db::ServerConnection>(url), table);
+    if (header) {
+        QStringList names;
+        for (const db::FieldDef& f : rows.Fields())
+            names << f.name;
+        out << (names +
+                QStringList{db::ServerTable::StoredByColumn, db::ServerTable::StoredAtColumn})
+                   .join(u'\t')
+            << "\n";
+    }
+    rows.ReadOrigins([&](const QList<db::Value>& row, const QString& by, const QString& at) {
+        ShowRow(row, {by, at}, out);
+    });
+    return 0;
+}
+
 } // namespace
 
 int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -43,18 +70,30 @@ int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     const QCommandLineOption headerOption(QStringLiteral("header"),
                                           QStringLiteral("Starts with a line of field names."));
     commandLine.parser.addOption(headerOption);
+    const QCommandLineOption originOption(
+        QStringLiteral("origin"),
+        QStringLiteral("On a server: ends each row with who stored it and when (stored_by,\n"
+                       "stored_at), which the server records for every insert."));
+    commandLine.parser.addOption(originOption);
     commandLine.parser.addPositionalArgument(
         QStringLiteral("FILE|URL TABLE"),
         QStringLiteral("The table file, or the server's database and a table (stdata)."));
     if (const std::optional<int> answered = commandLine.Parse(args, out, err))
         return *answered;
     const bool header = commandLine.parser.isSet(headerOption);
+    const bool origin = commandLine.parser.isSet(originOption);
     const QStringList places = commandLine.parser.positionalArguments();
     const bool server = !places.isEmpty() && IsServerUrl(places[0]);
     if (places.size() != (server ? 2 : 1))
         return commandLine.Misuse(server ? QStringLiteral("A database URL and a table expected.")
                                          : QStringLiteral("One table file expected."),
                                   err);
+    if (origin && !server)
+        return commandLine.Misuse(
+            QStringLiteral("--origin is for a table on a server: a table file records no origin."),
+            err);
+    if (origin)
+        return DumpWithOrigins(places[0], places[1], header, out);
     const QString previous = QDir::currentPath();
     struct Restore {
         QString folder;
@@ -85,11 +124,11 @@ int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         out << names.join(u'\t') << "\n";
     }
     const int columns = static_cast<int>(table.Fields().size());
+    QList<db::Value> row(columns);
     data::Scan(table, [&] {
-        QStringList fields;
         for (int c = 0; c < columns; ++c)
-            fields << Shown(table.FieldValue(table.Fields()[c].name));
-        out << fields.join(u'\t') << "\n";
+            row[c] = table.FieldValue(table.Fields()[c].name);
+        ShowRow(row, {}, out);
     });
     return 0;
 }

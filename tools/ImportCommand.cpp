@@ -1,11 +1,13 @@
 #include "ImportCommand.h"
 
+#include "DeskGroups.h"
 #include "ImportInterrupt.h"
 #include "ImportJob.h"
 #include "ImportOptions.h"
 #include "ImportProgress.h"
 #include "ServerUrl.h"
 #include "core/Exception.h"
+#include "data/DefaultSchema.h"
 #include "db/choice/Database.h"
 #include "db/files/TableFileLoad.h"
 #include "db/server/ServerConnection.h"
@@ -162,8 +164,10 @@ QStringList WriteAll(const std::vector<OpenTable>& tables, bool codePageNamed,
                                   .arg(table.reader->RowCount()));
             report << Report(table, written, server != nullptr);
         }
-        if (server)
+        if (server) {
+            report << DeskGroupsLine(GrantDeskGroups(*server));
             server->Commit({});
+        }
     } catch (...) {
         if (server)
             server->Rollback();

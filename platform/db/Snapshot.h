@@ -44,6 +44,12 @@ public:
     // The memory the snapshot holds, in bytes.
     std::size_t Bytes() const;
 
+    // The calling thread takes the snapshot over, once the thread that read it has ended.
+    void Adopt() noexcept {
+        for (SnapshotColumn& column : columns_)
+            column.Adopt();
+    }
+
 private:
     std::vector<SnapshotColumn> columns_;
     qsizetype rows_ = 0;

@@ -6,10 +6,13 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
+#include "data/DefaultSchema.h"
+#include "db/server/DeskGroups.h"
 #include "report/Unit5.h"
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
+#include "support/CommitProxy.h"
 #include "support/OperatorSteps.h"
 #include "support/ProgramScenario.h"
 #include "support/RecordingDialogService.h"
@@ -50,6 +53,40 @@ void ResetSelection() {
     DuplicateFound = 0;
 }
 
+// The four tables, the student Sara Karimi (77) and six courses of 3 units, each selection row
+// made slow to store by a trigger, so that a stop falls among a confirm's rows. The courses' names.
+QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    return courses;
+}
+
+// Returns once a confirm is storing its rows (a row's trigger asleep in its transaction), however
+// long the confirm took to get there; after a minute at the most, so that a test fails, not hangs.
+void WaitUntilStoring(const TestDatabase& database) {
+    const auto storing = [&] {
+        return database
+                   .Query(QStringLiteral(
+                       "SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"))
+                   .value(0)
+                   .value(0) != Value(0);
+    };
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!storing() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 class ServerProgram : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,9 +99,11 @@ protected:
     testsupport::RecordingDialogService boxes_;
 };
 
-TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles) {
+TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesForADeskRole) {
     TestDatabase database;
     database.CreateDefaultTables();
+    // The desk's login has its group's rights alone.
+    const QString desk = database.CreateMember(db::DeskGroups::Registering);
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     QStringList lines;
@@ -93,7 +132,7 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
             Press(Form5->Button2);
             EXPECT_FALSE(Form5->isVisible());
         },
-        database.Url());
+        database.Url(desk));
     EXPECT_EQ(exit, 0);
 
     EXPECT_EQ(boxes_.Texts(), (QStringList{QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است"),
@@ -122,6 +161,35 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFiles)
                                              << text.toStdString();
 }
 
+TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) {
+    TestDatabase database;
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
+    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
+    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+    const QString viewer = database.CreateMember(db::DeskGroups::Looking);
+    const QString pdf = folder_.File(QStringLiteral("report.pdf"));
+    deskstest::AnswerReportWithFile(boxes_, pdf);
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            Press(Form1->Button5);
+            Type(Form5->ComboBox1, QStringLiteral("رضايي"));
+            Form5->ComboBox2->SetText(QStringLiteral("مريم"));
+            Press(Form5->Button2);
+            EXPECT_FALSE(Form5->isVisible());
+            RegisterStudent(QStringLiteral("8103"), QStringLiteral("علي"), QStringLiteral("کريمي"));
+        },
+        database.Url(viewer));
+    EXPECT_EQ(exit, 0);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Cannot modify a read-only dataset"))
+        << boxes_.Boxes()[0].text.toStdString();
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM stdata")), (Rows{{8102}}));
+    EXPECT_TRUE(reportstest::PdfProbe::Text(pdf).contains(u"رياضي 1"));
+}
+
 TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
     TestDatabase database;
     database.CreateDefaultTables();
@@ -137,20 +205,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     // A server of its own, since this test stops it.
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    // Each selection row takes a while to store, so that the stop falls among them.
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SixCoursesStoredSlowly(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -165,7 +220,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
             std::thread stop([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                WaitUntilStoring(database);
                 server.Kill();
             });
             Press(Form4->Button2);
@@ -199,19 +254,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
 TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SixCoursesStoredSlowly(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -263,7 +306,7 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
             std::thread stop([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                WaitUntilStoring(database);
                 freeze();
             });
             confirmErrors = boxWithin([&] {
@@ -291,6 +334,78 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
     EXPECT_EQ(afterFreeze, Value(0));
     EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
               (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+// The connection breaks after COMMIT was sent and before its answer came: the desk cannot know
+// from its answer whether its rows were stored. Whether the server had the COMMIT or not, and
+// whether the desk reaches the server again at once or only later, the selection is stored once.
+TEST_F(ServerProgram, ACommitWhoseAnswerIsLostIsStoredOnceWhateverTheServerDid) {
+    using Break = testsupport::CommitProxy::Break;
+    const struct {
+        const char* what;
+        Break when;
+        bool outOfReachAfterwards;
+        const char16_t* box; // empty: the confirm ends as stored
+    } cases[] = {
+        {"stored, told at once", Break::AfterTheServerAnswered, false, u""},
+        {"not stored, told at once", Break::BeforeTheServerHasIt, false, u"Nothing was stored."},
+        {"stored, told later", Break::AfterTheServerAnswered, true, u"not known yet"},
+        {"not stored, told later", Break::BeforeTheServerHasIt, true, u"not known yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSelection();
+        TestDatabase database;
+        database.CreateDefaultTables();
+        database.Insert(QStringLiteral("stdata"),
+                        {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+        database.Insert(QStringLiteral("bdata"), {{Value(1), Value(u"Course 1"), Value(3)},
+                                                  {Value(2), Value(u"Course 2"), Value(3)}});
+        testsupport::CommitProxy proxy(testsupport::TestServer::Url(), c.when,
+                                       c.outOfReachAfterwards);
+        testsupport::RecordingDialogService boxes;
+        QStringList first;
+        bool openAfterFirst = false, openAfterRepeat = false;
+        const int exit = testsupport::RunProgramScenario(
+            &boxes,
+            [&] {
+                ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"),
+                              {QStringLiteral("Course 1"), QStringLiteral("Course 2")});
+                Press(Form4->Button2);
+                first = boxes.Texts();
+                openAfterFirst = Form4->isVisible();
+                if (!openAfterFirst)
+                    return;
+                proxy.Allow();
+                Press(Form4->Button2); // the same confirm again
+                openAfterRepeat = Form4->isVisible();
+            },
+            proxy.Url(database.Name()));
+        EXPECT_EQ(exit, 0);
+        EXPECT_TRUE(proxy.Broke());
+        const QString box = QString::fromUtf16(c.box);
+        if (box.isEmpty()) {
+            EXPECT_EQ(first, QStringList());
+            EXPECT_FALSE(openAfterFirst);
+        } else {
+            ASSERT_EQ(first.size(), 1);
+            EXPECT_TRUE(first[0].startsWith(u"The database server cannot be reached.\n"))
+                << first[0].toStdString();
+            EXPECT_TRUE(first[0].contains(box)) << first[0].toStdString();
+            EXPECT_TRUE(openAfterFirst);
+            EXPECT_FALSE(openAfterRepeat);
+            EXPECT_EQ(boxes.Texts().size(), 1); // the repeat stored without a word
+        }
+        EXPECT_EQ(
+            database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+            (Rows{{77, 1}, {77, 2}}));
+        // Every answer given is given once: no token is left but the last write's.
+        EXPECT_LE(database.Query(QStringLiteral("SELECT count(*) FROM unitselection_writes"))
+                      .value(0)
+                      .value(0)
+                      .Integer(),
+                  1);
+    }
 }
 
 } // namespace

@@ -73,6 +73,13 @@ void RunPgServer(const QString& command, const QString& folder) {
         throw std::runtime_error("pg-server " + command.toStdString() + " failed");
 }
 
+// A folder name of its own in the system's temporary folder, which the server's user reaches.
+QString FreshServerFolder() {
+    static std::atomic<int> counter{0};
+    return QDir::temp().filePath(
+        QStringLiteral("unitselection-server-%1-%2").arg(::getpid()).arg(counter++));
+}
+
 } // namespace
 
 bool TestServer::Available() {
@@ -91,10 +98,7 @@ void TestServer::Control(const QString& command) {
     RunPgServer(command, Folder());
 }
 
-OwnServer::OwnServer() {
-    static std::atomic<int> counter{0};
-    folder_ = QDir::temp().filePath(
-        QStringLiteral("unitselection-server-%1-%2").arg(::getpid()).arg(counter++));
+OwnServer::OwnServer() : folder_(FreshServerFolder()) {
     Control(QStringLiteral("start"));
 }
 
@@ -126,6 +130,38 @@ void OwnServer::Continue() const {
 }
 
 void OwnServer::Control(const QString& command) const {
+    RunPgServer(command, folder_);
+}
+
+ServerPair::ServerPair() : folder_(FreshServerFolder()) {
+    Control(QStringLiteral("start"));
+    Control(QStringLiteral("standby"));
+}
+
+ServerPair::~ServerPair() {
+    try {
+        Control(QStringLiteral("stop"));
+    } catch (const std::exception&) {
+    }
+}
+
+QString ServerPair::Url() const {
+    return ReadFirstLine(folder_ + QStringLiteral("/pair-url"));
+}
+
+void ServerPair::Kill() const {
+    Control(QStringLiteral("kill"));
+}
+
+void ServerPair::KillPostmaster() const {
+    Control(QStringLiteral("kill-postmaster"));
+}
+
+void ServerPair::Promote() const {
+    Control(QStringLiteral("promote"));
+}
+
+void ServerPair::Control(const QString& command) const {
     RunPgServer(command, folder_);
 }
 
@@ -201,7 +237,8 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
-    db::ServerSchema::Create(connection, data::DefaultSchema::Schemas());
+    db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
+                             data::DefaultSchema::Report().tableName);
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {
@@ -210,6 +247,17 @@ void TestDatabase::CreateRole(const QString& role, const QString& rights) const 
              .arg(role));
     Exec(QStringLiteral("GRANT %1 ON \"stdata\", \"bdata\", \"vahed\", \"show\" TO \"%2\"")
              .arg(rights, role));
+}
+
+QString TestDatabase::CreateMember(const QString& group) const {
+    // Roles belong to the whole server: named for the database, so that tests never share one.
+    const QString role = name_ + u'_' + group;
+    Exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN IN ROLE \"%2\"").arg(role, group));
+    return role;
+}
+
+void TestDatabase::ExecAs(const QString& role, const QString& sql) const {
+    Run(Url(role), sql, {});
 }
 
 } // namespace testsupport

@@ -46,6 +46,29 @@ private:
     QString folder_;
 };
 
+// A primary and its synchronous standby of their own (pg-server start, then standby), in a
+// folder of the system's temporary folder; both stopped and removed at the end.
+class ServerPair {
+public:
+    ServerPair();
+    ~ServerPair();
+    ServerPair(const ServerPair&) = delete;
+    ServerPair& operator=(const ServerPair&) = delete;
+
+    // The superuser's URL naming both servers, for whichever takes writes (as a desk's URL does).
+    QString Url() const;
+    // Stops the primary at once, every process of it (pg_ctl stop -m immediate).
+    void Kill() const;
+    // Kills the primary's postmaster alone; the others end as they notice.
+    void KillPostmaster() const;
+    // Makes the standby the primary (pg_ctl promote).
+    void Promote() const;
+
+private:
+    void Control(const QString& command) const;
+    QString folder_;
+};
+
 // A database of its own on the suite's server, dropped at the end.
 class TestDatabase {
 public:
@@ -71,6 +94,11 @@ public:
     // A login role that may log in without a password over the socket, with the given rights on
     // the four tables ("SELECT", "SELECT, INSERT, DELETE").
     void CreateRole(const QString& role, const QString& rights) const;
+    // A login role of this database's own that may log in without a password over the socket, a
+    // member of a group role; gives its name.
+    QString CreateMember(const QString& group) const;
+    // Plain SQL as a role; raises std::runtime_error with the server's message on a refusal.
+    void ExecAs(const QString& role, const QString& sql) const;
 
 private:
     QString serverUrl_;

@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 
+#include <QDate>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,47 @@ TEST_F(ServerTool, CreateMakesTheFourTablesOnceAndRefusesAPassword) {
     EXPECT_TRUE(secret.err.contains(u"~/.pgpass")) << secret.err.toStdString();
 }
 
+TEST_F(ServerTool, DumpShowsWhoStoredEachRowAndWhenOnlyWhenAsked) {
+    ASSERT_EQ(TableTool::Run({QStringLiteral("create"), database_->Url()}).exitCode, 0);
+    const QString desk = database_->CreateMember(QStringLiteral("unitselection_desk"));
+    database_->Exec(QStringLiteral("INSERT INTO stdata (code, fname) VALUES (1, 'a')"));
+    database_->ExecAs(desk, QStringLiteral("INSERT INTO stdata (code, fname) VALUES (2, 'b')"));
+
+    const TableTool::Result plain =
+        TableTool::Run({QStringLiteral("dump"), database_->Url(), QStringLiteral("stdata"),
+                        QStringLiteral("--header")});
+    EXPECT_EQ(plain.out, u"code\tfname\tlname\tentered\tnidnumber\n1\ta\t\\N\t\\N\t\\N\n"
+                         u"2\tb\t\\N\t\\N\t\\N\n");
+    const TableTool::Result origin =
+        TableTool::Run({QStringLiteral("dump"), QStringLiteral("--origin"),
+                        QStringLiteral("--header"), database_->Url(), QStringLiteral("stdata")});
+    ASSERT_EQ(origin.exitCode, 0) << origin.err.toStdString();
+    const QStringList lines = origin.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << origin.out.toStdString();
+    EXPECT_EQ(lines[0], u"code\tfname\tlname\tentered\tnidnumber\tstored_by\tstored_at");
+    EXPECT_TRUE(lines[1].startsWith(u"1\ta\t\\N\t\\N\t\\N\tpostgres\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2\tb\t\\N\t\\N\t\\N\t") + desk + u'\t'))
+        << lines[2].toStdString();
+    // The time as the server writes it: this year's date.
+    EXPECT_TRUE(lines[2].section(u'\t', 6).startsWith(QString::number(QDate::currentDate().year())))
+        << lines[2].toStdString();
+
+    // A table made before the columns were kept, and a table file, have none to show.
+    database_->Exec(QStringLiteral("ALTER TABLE bdata DROP COLUMN stored_by"));
+    const TableTool::Result old =
+        TableTool::Run({QStringLiteral("dump"), QStringLiteral("--origin"), database_->Url(),
+                        QStringLiteral("bdata")});
+    EXPECT_EQ(old.exitCode, 1);
+    EXPECT_TRUE(old.err.contains(u"ALTER TABLE \"bdata\" ADD COLUMN stored_by"))
+        << old.err.toStdString();
+    const TableTool::Result file =
+        TableTool::Run({QStringLiteral("dump"), QStringLiteral("--origin"),
+                        folder_.File(QStringLiteral("stdata.db"))});
+    EXPECT_EQ(file.exitCode, 2);
+    EXPECT_TRUE(file.err.contains(u"--origin is for a table on a server"))
+        << file.err.toStdString();
+}
+
 TEST_F(ServerTool, CopyTakesTheFourTablesToTheServerAndBackRowForRow) {
     TableFixture::CreateDefaultTables();
     TableFixture::Insert(
@@ -87,6 +129,7 @@ TEST_F(ServerTool, CopyTakesTheFourTablesToTheServerAndBackRowForRow) {
         TableTool::Run({QStringLiteral("copy"), folder_.Path(), database_->Url()});
     ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
     EXPECT_TRUE(up.out.contains(u"stdata: copied 3 rows")) << up.out.toStdString();
+    EXPECT_EQ(up.err, QString()); // the server's notices are no errors
     EXPECT_EQ(DumpAll(database_->Url()), before);
 
     // Back into a new folder: the same rows in the same order.

@@ -19,13 +19,21 @@ SnapshotRead::SnapshotRead(Source source) : source_(std::move(source)) {
 
 SnapshotRead::~SnapshotRead() {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    Join();
+}
+
+void SnapshotRead::Join() {
+    owner_.Check();
+    if (!thread_.joinable())
+        return;
+    thread_.join();
+    // Rows read but never taken are freed here, on this thread, as well.
+    if (rows_)
+        rows_->Adopt();
 }
 
 std::shared_ptr<Snapshot> SnapshotRead::Take() {
-    if (thread_.joinable())
-        thread_.join();
+    Join();
     if (failure_)
         std::rethrow_exception(failure_);
     return rows_;

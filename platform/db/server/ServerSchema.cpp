@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/server/DeskGroups.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
 
@@ -29,15 +30,61 @@ bool ServerSchema::Exists(ServerConnection& connection, const QString& tableName
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 
-void ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>& tables) {
+bool ServerSchema::Create(ServerConnection& connection, const QList<TableSchema>& tables,
+                          const QString& reportTable) {
     connection.Begin({});
     try {
         CreateIn(connection, tables);
+        const bool granted = DeskGroups::Grant(connection, tables, reportTable);
         connection.Commit({});
+        return granted;
     } catch (...) {
         connection.Rollback();
         throw;
     }
+}
+
+bool ServerSchema::EnsureGroup(ServerConnection& connection, const QString& group) {
+    const ServerResult found = connection.Exec(
+        "SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1), EXISTS (SELECT FROM pg_roles "
+        "WHERE rolname = current_user AND (rolsuper OR rolcreaterole))",
+        {group.toUtf8()}, {});
+    if (PQgetvalue(found.get(), 0, 0)[0] == 't')
+        return true;
+    if (PQgetvalue(found.get(), 0, 1)[0] != 't')
+        return false;
+    // Another administrator's run may make it meanwhile: the role is there, which is all it takes.
+    Run(connection, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN "
+                                   "duplicate_object OR unique_violation THEN NULL; END $$")
+                        .arg(QuoteIdentifier(group)));
+    return true;
+}
+
+void ServerSchema::Grant(ServerConnection& connection, const QString& group, const QString& table,
+                         const QStringList& rights) {
+    QStringList whole;
+    for (const QString& right : rights)
+        if (right != QLatin1String("INSERT"))
+            whole << right;
+    const QString grantee = QuoteIdentifier(group);
+    const QString quoted = QuoteIdentifier(table);
+    if (!whole.isEmpty())
+        Run(connection,
+            QStringLiteral("GRANT %1 ON %2 TO %3").arg(whole.join(u", "), quoted, grantee), table);
+    if (!rights.contains(QLatin1String("INSERT")))
+        return;
+    const ServerResult result = connection.Exec(
+        "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT "
+        "attisdropped ORDER BY attnum",
+        {quoted.toUtf8()}, table);
+    QStringList fields;
+    for (int row = 0; row < PQntuples(result.get()); ++row)
+        if (const QString column = QString::fromUtf8(PQgetvalue(result.get(), row, 0));
+            !ServerTable::Hidden(column))
+            fields << QuoteIdentifier(column);
+    Run(connection,
+        QStringLiteral("GRANT INSERT (%1) ON %2 TO %3").arg(fields.join(u", "), quoted, grantee),
+        table);
 }
 
 void ServerSchema::DropIn(ServerConnection& connection, const QStringList& tableNames) {
@@ -103,7 +150,7 @@ void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchem
         // A write that spans several steps holds the table's change row: inserts wait for it.
         Run(connection,
             QStringLiteral("CREATE OR REPLACE FUNCTION \"unitselection_lock\"(name text) RETURNS "
-                           "void %1 AS $f$ BEGIN IF NOT has_table_privilege(session_user, "
+                           "void %1 AS $f$ BEGIN IF NOT has_any_column_privilege(session_user, "
                            "quote_ident(name), 'INSERT') THEN RAISE insufficient_privilege USING "
                            "MESSAGE = 'permission denied for table ' || name; END IF; PERFORM 1 "
                            "FROM %2 WHERE \"table_name\" = name FOR UPDATE; END $f$")
@@ -130,6 +177,11 @@ void ServerSchema::CreateIn(ServerConnection& connection, const QList<TableSchem
                 columns << QuoteIdentifier(f.name) + u' ' + Declaration(f);
             columns << QuoteIdentifier(ServerTable::OrderColumn) +
                            QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+            // The login that stored the row (not a group it acts as) and its transaction's time.
+            columns << QuoteIdentifier(ServerTable::StoredByColumn) +
+                           QStringLiteral(" text NOT NULL DEFAULT session_user");
+            columns << QuoteIdentifier(ServerTable::StoredAtColumn) +
+                           QStringLiteral(" timestamptz NOT NULL DEFAULT now()");
             if (t.keyFieldCount > 0) {
                 QStringList key;
                 for (int i = 0; i < t.keyFieldCount && i < t.fields.size(); ++i)

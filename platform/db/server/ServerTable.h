@@ -6,11 +6,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+
+struct pg_result;
 
 namespace db {
 
 class ServerConnection;
+class ServerSnapshotRead;
 class Snapshot;
 
 // One table on a PostgreSQL server, shared by every component that names it in this run. The
@@ -27,6 +31,13 @@ public:
     static inline const QString ChangeTable = QStringLiteral("unitselection_changes");
     // The tokens of the writes: a write's own transaction stores its row.
     static inline const QString WriteTable = QStringLiteral("unitselection_writes");
+    // Who stored each row and when, filled by the server's defaults for every program's insert;
+    // hidden like the ordering column, and absent from tables made before they were added.
+    static inline const QString StoredByColumn = QStringLiteral("stored_by");
+    static inline const QString StoredAtColumn = QStringLiteral("stored_at");
+    static bool Hidden(const QString& column) {
+        return column == OrderColumn || column == StoredByColumn || column == StoredAtColumn;
+    }
 
     // The table named by a component's bare file name ("stdata.db" is the table "stdata").
     ServerTable(std::shared_ptr<ServerConnection> connection, const QString& fileName);
@@ -38,6 +49,7 @@ public:
     bool Current() const override { return true; }
 
     std::shared_ptr<Snapshot> Rows() override;
+    bool RowsPending() const override;
     void Insert(const QList<Value>& row) override;
     void DeleteAll() override;
 
@@ -47,20 +59,33 @@ public:
     void RollbackWrite() noexcept override;
     bool Writing() const override { return writing_; }
 
+    // Every row in table order with who stored it and when, as the server writes them; raises
+    // when the table was made before it kept them.
+    void ReadOrigins(const std::function<void(const QList<Value>& row, const QString& storedBy,
+                                              const QString& storedAt)>& each);
+
     // A value in PostgreSQL's text form, as bound to a statement.
     static std::optional<QByteArray> TextForm(const Value& value);
+    // A field of a result in PostgreSQL's text form as the table reads it: by the field's type,
+    // as text where it does not read as that type.
+    static Value CellValue(const FieldDef& field, const pg_result* result, int row, int col);
 
 private:
     void ReadSchema();
     // Reads the rows past the given order number; false when the generation moved.
-    bool ReadFrom(std::int64_t after, bool whole);
+    bool ReadFrom(std::int64_t after);
+    // Reads every row again, streamed.
+    void ReadWhole();
 
     std::shared_ptr<ServerConnection> connection_;
     QString name_;
     QList<FieldDef> fields_;
     bool readOnly_ = false;
+    bool origins_ = false;
     QByteArray select_, insert_, deleteAll_;
     std::shared_ptr<Snapshot> snapshot_;
+    // The first read, in the background, until the first scan takes it.
+    std::unique_ptr<ServerSnapshotRead> read_;
     std::int64_t lastOrder_ = 0;
     std::int64_t generation_ = 0;
     bool writing_ = false;

@@ -10,18 +10,22 @@
 #include <utility>
 #include <vector>
 
-namespace data {
+namespace db {
 
-// The texts of one field of a table's rows, each read as text, kept by row: a text stored as text
-// is the snapshot's own, shown without a copy; only a value of another kind (a number) keeps the
-// text it reads as. The snapshot lives as long as the list, and its rows never change.
+class TTable;
+
+// The texts of one field of the rows a component reads, each read as text, kept by row: a text
+// stored as text is the snapshot's own, shown without a copy; only a value of another kind (a
+// number) keeps the text it reads as. The snapshot lives as long as the list, and its rows never
+// change.
 class ColumnTexts final : public core::TextList {
 public:
-    explicit ColumnTexts(std::shared_ptr<const db::Snapshot> rows) : rows_(std::move(rows)) {}
+    // The rows the component's scan reads (TTable::ScanRows).
+    explicit ColumnTexts(const TTable& table);
 
-    // Adds the value of a row's field as the next entry; a value without text raises as VarToStr
-    // does, and nothing is added.
-    void Add(qsizetype row, int column, const db::Value& value);
+    // Adds the value of a row's field as the next entry. A value of another kind than text keeps
+    // the text that readAs gives it; when readAs raises, nothing is added.
+    void Add(qsizetype row, int column, const Value& value, QString (*readAs)(const Value&));
 
     qsizetype Count() const override { return count_; }
     QStringView At(qsizetype index) const override;
@@ -34,7 +38,7 @@ private:
         return consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
     }
 
-    std::shared_ptr<const db::Snapshot> rows_;
+    std::shared_ptr<const Snapshot> rows_;
     int column_ = -1;
     qsizetype count_ = 0;
     // While the entries are the rows 0, 1, 2 ... (a whole column) no row numbers are kept.
@@ -44,4 +48,4 @@ private:
     std::vector<std::pair<qsizetype, QString>> made_;
 };
 
-} // namespace data
+} // namespace db

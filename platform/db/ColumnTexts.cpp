@@ -1,15 +1,18 @@
-#include "data/ColumnTexts.h"
+#include "db/ColumnTexts.h"
 
-#include "data/Variants.h"
+#include "db/TTable.h"
 
 #include <algorithm>
 
-namespace data {
+namespace db {
 
-void ColumnTexts::Add(qsizetype row, int column, const db::Value& value) {
+ColumnTexts::ColumnTexts(const TTable& table) : rows_(table.ScanRows()) {}
+
+void ColumnTexts::Add(qsizetype row, int column, const Value& value,
+                      QString (*readAs)(const Value&)) {
     column_ = column;
-    if (value.kind() != db::Value::Kind::Text)
-        made_.emplace_back(count_, VarToStr(value)); // raises for no value, before anything changes
+    if (value.kind() != Value::Kind::Text)
+        made_.emplace_back(count_, readAs(value)); // may raise, before anything changes
     if (consecutive_ && row != count_) {
         consecutive_ = false;
         rowOf_.reserve(static_cast<std::size_t>(count_) + 1);
@@ -24,8 +27,8 @@ void ColumnTexts::Add(qsizetype row, int column, const db::Value& value) {
 QStringView ColumnTexts::At(qsizetype index) const {
     const qsizetype row = RowOf(index);
     // A text of the snapshot lies in its pool, which the snapshot keeps in place.
-    const db::SnapshotColumn& column = rows_->Column(column_);
-    if (column.KindAt(row) == db::Value::Kind::Text)
+    const SnapshotColumn& column = rows_->Column(column_);
+    if (column.KindAt(row) == Value::Kind::Text)
         return column.TextAt(row);
     const auto made =
         std::lower_bound(made_.begin(), made_.end(), index,
@@ -38,10 +41,10 @@ qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
         return -1;
     const core::PrefixMatch match(typed);
     const auto size = static_cast<std::uint32_t>(typed.size());
-    const db::SnapshotColumn& column = rows_->Column(column_);
+    const SnapshotColumn& column = rows_->Column(column_);
     for (qsizetype index = 0; index < count_; ++index) {
         const qsizetype row = RowOf(index);
-        if (column.KindAt(row) != db::Value::Kind::Text) {
+        if (column.KindAt(row) != Value::Kind::Text) {
             if (match(At(index)))
                 return index;
             continue;
@@ -57,10 +60,10 @@ qsizetype ColumnTexts::FindText(QStringView text) const {
     if (count_ == 0)
         return -1;
     const auto size = static_cast<std::uint32_t>(text.size());
-    const db::SnapshotColumn& column = rows_->Column(column_);
+    const SnapshotColumn& column = rows_->Column(column_);
     for (qsizetype index = 0; index < count_; ++index) {
         const qsizetype row = RowOf(index);
-        if (column.KindAt(row) != db::Value::Kind::Text) {
+        if (column.KindAt(row) != Value::Kind::Text) {
             if (At(index) == text)
                 return index;
             continue;
@@ -78,4 +81,4 @@ qsizetype ColumnTexts::FindText(QStringView text) const {
     return -1;
 }
 
-} // namespace data
+} // namespace db

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/TableSchema.h"
+
+#include <QList>
+#include <QString>
+
+namespace db {
+
+class ServerConnection;
+
+// The group roles that a desk's login is made a member of: one for a desk that registers and
+// selects, one for a desk that only looks (and prints reports). Each may do what its desk does and
+// nothing more: no row of the program's tables is changed or deleted but the report table's, and no
+// lock of theirs keeps the other desks out.
+class DeskGroups {
+public:
+    static inline const QString Registering = QStringLiteral("unitselection_desk");
+    static inline const QString Looking = QStringLiteral("unitselection_viewer");
+
+    // Makes the groups where missing and grants them their rights on those of the tables that are
+    // on the server, in the connection's transaction; the report table, emptied and filled again
+    // by every report from any desk, may also be emptied. False, granting nothing, when the groups
+    // are missing and the connected role may not make roles.
+    static bool Grant(ServerConnection& connection, const QList<TableSchema>& tables,
+                      const QString& reportTable);
+};
+
+} // namespace db
