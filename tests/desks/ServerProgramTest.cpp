@@ -47,6 +47,25 @@ void ChooseCourses(const QString& last, const QString& first, const QStringList&
     }
 }
 
+// The four tables with one student, Sara Karimi (77), and six courses of three units; each
+// selection row takes a while to store, so that a fault made during a confirm falls among them.
+QStringList SlowSelectionTables(const TestDatabase& database) {
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    return courses;
+}
+
 void ResetSelection() {
     SelectedCodes.fill(0);
     SelectedCount = 0;
@@ -171,20 +190,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     // A server of its own, since this test stops it.
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    // Each selection row takes a while to store, so that the stop falls among them.
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SlowSelectionTables(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -233,19 +239,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
 TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SlowSelectionTables(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
