@@ -486,12 +486,11 @@ void ServerConnection::CopyBegin(const QByteArray& sql, const QString& table) {
         throw EngineError::Make(Describe(result.get(), table));
 }
 
-void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
+void ServerConnection::PutCopy(const std::function<int()>& put, const QString& table) {
     for (;;) {
         if (!conn_)
             ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-        const int sent =
-            PQputCopyData(conn_.get(), rows.constData(), static_cast<int>(rows.size()));
+        const int sent = put();
         if (sent < 0)
             throw EngineError::Make(Describe(nullptr, table));
         if (sent == 1)
@@ -504,20 +503,14 @@ void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
         ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
 }
 
+void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
+    PutCopy(
+        [&] { return PQputCopyData(conn_.get(), rows.constData(), static_cast<int>(rows.size())); },
+        table);
+}
+
 void ServerConnection::CopyEnd(const QString& table) {
-    for (;;) {
-        if (!conn_)
-            ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-        const int sent = PQputCopyEnd(conn_.get(), nullptr);
-        if (sent < 0)
-            throw EngineError::Make(Describe(nullptr, table));
-        if (sent == 1)
-            break;
-        if (!FlushAll())
-            ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-    }
-    if (!FlushAll())
-        ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
+    PutCopy([&] { return PQputCopyEnd(conn_.get(), nullptr); }, table);
     const ServerResult result = Collect();
     if (LostWith(result.get(), conn_.get())) {
         if (conn_)
