@@ -179,7 +179,7 @@ TEST_P(Failover, EveryAcknowledgedConfirmIsOnTheNewPrimaryOnceAndEveryDeskGoesOn
         EXPECT_EQ(static_cast<int>(log.stored.size() + toldTaken.size()), count)
             << "desk " << d << ":\n"
             << log.other.join(u'\n').toStdString();
-        int before = 0;
+        int before = 0, missing = 0;
         qint64 firstAfter = -1;
         for (const auto& [code, at] : log.stored) {
             if (at < lost)
@@ -188,11 +188,12 @@ TEST_P(Failover, EveryAcknowledgedConfirmIsOnTheNewPrimaryOnceAndEveryDeskGoesOn
                 firstAfter = at;
             // Stored once: one student row of a registered code, six rows of a selection.
             const qint64 rows = log.registering ? students[code] : selections[code];
+            missing += rows == 0 ? 1 : 0;
             EXPECT_EQ(rows, log.registering ? 1 : Courses) << "desk " << d << " code " << code;
         }
-        std::printf("desk %zu (%s): %d confirms stored before the loss, %zu boxes (%zu told "
-                    "taken), first store after the loss at +%lld ms\n",
-                    d, log.registering ? "registering" : "selecting", before,
+        std::printf("desk %zu (%s): %d confirms stored before the loss, %d of them missing, %zu "
+                    "boxes (%zu told taken), first store after the loss at +%lld ms\n",
+                    d, log.registering ? "registering" : "selecting", before, missing,
                     static_cast<std::size_t>(log.other.size()), toldTaken.size(),
                     firstAfter < 0 ? -1LL : firstAfter - lost);
         EXPECT_GE(firstAfter, lost) << "desk " << d << " stored nothing after the loss";
