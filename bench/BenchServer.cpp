@@ -55,16 +55,21 @@ QString BenchServer::Url(const QString& database) const {
 }
 
 QString BenchServer::FreshTables(int rows) {
-    const QString database = QStringLiteral("bench%1_%2").arg(rows).arg(made_++);
+    return TablesOf(BenchTables::Shared(rows), QStringLiteral("bench%1_%2").arg(rows).arg(made_++));
+}
+
+QString BenchServer::TablesOf(const BenchTables& files, const QString& database) {
+    static std::map<QString, QString> made;
+    if (const auto found = made.find(database); found != made.end())
+        return found->second;
     Run(QStringLiteral("psql"),
         {QStringLiteral("-qX"), QStringLiteral("-c"),
          QStringLiteral("CREATE DATABASE %1").arg(database), Url(QStringLiteral("postgres"))});
-    const BenchTables& files = BenchTables::Shared(rows);
     Run(QStringLiteral(UNITSEL_TABLETOOL), {QStringLiteral("copy"), files.Path(), Url(database)});
     // Fresh statistics, as an office's server keeps them by itself.
     Run(QStringLiteral("psql"),
         {QStringLiteral("-qX"), QStringLiteral("-c"), QStringLiteral("ANALYZE"), Url(database)});
-    return Url(database);
+    return made[database] = Url(database);
 }
 
 QString BenchServer::Tables(int rows) {

@@ -5,6 +5,8 @@
 
 namespace bench {
 
+class BenchTables;
+
 // A private PostgreSQL server for the benchmarks, reached over loopback TCP with a password from
 // its password file (PGPASSFILE, set for this process and the desks it starts), as a desk in an
 // office reaches its server. Started at the first use and stopped when the run ends.
@@ -22,6 +24,8 @@ public:
     QString Tables(int rows);
     // A fresh database with the four tables of the same rows, for a benchmark that adds many.
     QString FreshTables(int rows);
+    // A database with the four tables of a folder's, copied with tabletool once per name.
+    QString TablesOf(const BenchTables& files, const QString& name);
 
 private:
     BenchServer();

@@ -269,6 +269,47 @@ void BenchSummary::Print(const SummaryReporter& figures) {
                         Time(f.Counter(name, "slowest_ms")).c_str(),
                         refused ? std::to_string(static_cast<int>(*refused)).c_str() : "-");
         }
+    std::printf("    the same desk on both storages (start-up to the main window, the unit "
+                "selection window's lists loaded, peak memory by then):\n");
+    std::printf("      %-9s %-15s %-8s %-12s %-12s %-10s %-9s %s\n", "students", "other tables",
+                "storage", "start-up", "lists", "peak", "start-up", "peak");
+    for (const char* every : {"0", "1"})
+        for (const char* rows : {"100000", "1000000"}) {
+            const auto name = [&](const char* server) {
+                return std::string("DeskOnBoth/students:") + rows + "/every:" + every +
+                       "/server:" + server + "/iterations:1/repeats:5/manual_time";
+            };
+            const std::string files = name("0"), server = name("1");
+            for (const std::string& run : {files, server}) {
+                const bool onServer = &run == &server;
+                const auto peak = f.Counter(run, "peak_MB");
+                char memory[32] = "-";
+                if (peak)
+                    std::snprintf(memory, sizeof memory, "%.0f MB", *peak);
+                std::printf(
+                    "      %-9s %-15s %-8s %-12s %-12s %-10s %-9s %s\n", rows,
+                    *every == '1' ? "as many rows" : "50 courses", onServer ? "server" : "files",
+                    Time(f.Ms(run)).c_str(), Time(f.Counter(run, "lists_ms")).c_str(), memory,
+                    onServer ? Ratio(Divide(f.Ms(server), f.Ms(files))).c_str() : "",
+                    onServer
+                        ? Ratio(Divide(f.Counter(server, "peak_MB"), f.Counter(files, "peak_MB")))
+                              .c_str()
+                        : "");
+            }
+        }
+    for (const char* rows : {"100000", "1000000"}) {
+        const std::string files = std::string("DeskOnBoth/students:") + rows +
+                                  "/every:0/server:0/iterations:1/repeats:5/manual_time";
+        std::string server = files;
+        server.replace(server.find("server:0"), 8, "server:1");
+        const std::string what = std::string(rows) + " students, 50 courses: ";
+        const auto startupRatio = Divide(f.Ms(server), f.Ms(files));
+        const auto peakRatio = Divide(f.Counter(server, "peak_MB"), f.Counter(files, "peak_MB"));
+        Target((what + "start-up at most 1.5x the files'").c_str(), Ratio(startupRatio),
+               Verdict(startupRatio, 1.5, true));
+        Target((what + "peak memory at most 1.3x the files'").c_str(), Ratio(peakRatio),
+               Verdict(peakRatio, 1.3, true));
+    }
     std::printf("\n");
 }
 

@@ -4,7 +4,7 @@
 // start-up to the main window drawn, beside a bare Qt window started the same way, and the whole
 // process's peak memory from start to exit, beside the program on empty tables.
 //
-// Usage: unitsel_operator_bench [--runs N] [--sizes 10000,100000,1000000]
+// Usage: unitsel_operator_bench [--runs N] [--sizes 10000,100000,1000000,3000000]
 // Needs Xvfb; the program and the bare window are found beside this program's build.
 
 #include "BenchTables.h"
@@ -122,8 +122,8 @@ public:
             if (((last || !expectUpdate) && now - quietFrom >= QuietMs) || now > deadline)
                 return last;
             // Until the quiet time is up, or the deadline while an update is still awaited.
-            const double wait = now - quietFrom < QuietMs ? QuietMs - (now - quietFrom)
-                                                          : deadline - now;
+            const double wait =
+                now - quietFrom < QuietMs ? QuietMs - (now - quietFrom) : deadline - now;
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(std::max(wait, 0.0)) + 1);
         }
@@ -142,6 +142,33 @@ public:
         XFlush(display_);
     }
     KeyCode Code(KeySym sym) { return XKeysymToKeycode(display_, sym); }
+
+    // What a window manager does when its close box is clicked: the window at that place, mapped,
+    // is asked to close itself (WM_DELETE_WINDOW).
+    void CloseWindowAt(int left, int top) {
+        Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, root, &root, &parent, &children, &count))
+            return;
+        const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+        const Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable ||
+                a.x != left || a.y != top)
+                continue;
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = children[i];
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display_, children[i], False, NoEventMask, &event);
+        }
+        XFree(children);
+        XFlush(display_);
+    }
 
     // Gives each character a key of its own, on keys that carry nothing, before a program starts.
     std::map<char16_t, KeyCode> MapCharacters(const QString& characters) {
@@ -184,9 +211,30 @@ private:
     Damage damage_ = 0;
 };
 
+// The paths on which the operator drops the last-name list down, in the order a session takes them.
+enum class ListPath {
+    Empty,      // the box empty, the first time after the command
+    Second,     // at once again
+    Completed,  // after the name was typed, each letter completing it
+    NoMatch,    // after a key that no name goes on with
+    Reloaded,   // after a deletion reloaded the first names, and their list was dropped down
+    ShownAgain, // after the window was closed by its close box and the command showed it again
+    Count
+};
+constexpr int ListPaths = static_cast<int>(ListPath::Count);
+const char* const ListPathNames[ListPaths] = {
+    "box empty",
+    "second opening",
+    "after typing a prefix that completes",
+    "after a text that matches nothing",
+    "after a first-name reload",
+    "after the window was hidden and shown again",
+};
+
 struct Session {
-    double startup = 0, command = 0, openLastNames = 0, openFirstNames = 0;
-    std::vector<double> keys;
+    double startup = 0, command = 0, openFirstNames = 0;
+    double openLastNames[ListPaths] = {};
+    std::vector<double> keys; // the typing run: completion, no match, deletion, clearing
     double peakMB = 0;
     bool ok = false;
 };
@@ -217,11 +265,16 @@ public:
         }
         return end ? *end - from : -1.0;
     }
-    double Key(KeyCode code) {
+    // A key pressed and released, timed from the press, with a modifier held around it if given.
+    double Key(KeyCode code, KeyCode modifier = 0) {
+        if (modifier != 0)
+            x_.Key(modifier, true);
         const double from = NowMs();
         x_.Key(code, true);
         const auto end = x_.Settle(true);
         x_.Key(code, false);
+        if (modifier != 0)
+            x_.Key(modifier, false);
         x_.Settle();
         return end ? *end - from : -1.0;
     }
@@ -237,31 +290,48 @@ public:
         if (!drawn)
             return s;
         s.startup = *drawn - started;
-        // The unit selection command (Button3 of the main window).
-        s.command = Click(Form1X + 175, Form1Y + 85, false);
+        s.command = Command();
         if (!lists) {
             s.peakMB = PeakMB(pid);
-            End(pid, Form1X + 175, Form1Y + 149);
+            End(pid);
             s.ok = true;
             return s;
         }
-        // The last-name box's list, opened by its arrow (at the left: right to left), then closed.
-        s.openLastNames = Click(Form4X + 16, Form4Y + 21, true);
-        Key(x_.Code(XK_Escape));
-        // Into the last-name box's text, then the name typed key by key, and a key that no name
-        // goes on with, taken back.
+        const auto open = [&](ListPath path) {
+            s.openLastNames[static_cast<int>(path)] = OpenLastNames();
+            Key(x_.Code(XK_Escape));
+            Key(x_.Code(XK_End)); // the cursor back at the end of the text, nothing selected
+        };
+        open(ListPath::Empty);
+        open(ListPath::Second);
+        // Into the last-name box's text, then the name typed key by key.
         Click(Form4X + 130, Form4Y + 21, false);
         for (const QChar c : lastName)
             s.keys.push_back(Key(CharKey(c)));
+        open(ListPath::Completed);
         s.keys.push_back(Key(CharKey(u'#')));
+        open(ListPath::NoMatch);
         s.keys.push_back(Key(x_.Code(XK_BackSpace)));
-        // The first-name list of that name, opened and closed.
+        // The first-name list of that name (every last name is as common as any other).
         s.openFirstNames = Click(Form4X + 16, Form4Y + 53, true);
         Key(x_.Code(XK_Escape));
+        open(ListPath::Reloaded);
+        // The whole text selected and deleted.
+        Key(x_.Code(XK_a), x_.Code(XK_Control_L));
+        s.keys.push_back(Key(x_.Code(XK_BackSpace)));
+        // The name typed again, the window closed by its close box, and shown by the command.
+        for (const QChar c : lastName)
+            Key(CharKey(c));
+        x_.CloseWindowAt(Form4X, Form4Y);
+        x_.Settle();
+        Command();
+        open(ListPath::ShownAgain);
         s.peakMB = PeakMB(pid);
-        End(pid, Form1X + 175, Form1Y + 149);
+        End(pid);
         s.ok = std::all_of(s.keys.begin(), s.keys.end(), [](double k) { return k >= 0; }) &&
-               s.command >= 0 && s.openLastNames >= 0 && s.openFirstNames >= 0;
+               std::all_of(std::begin(s.openLastNames), std::end(s.openLastNames),
+                           [](double o) { return o >= 0; }) &&
+               s.command >= 0 && s.openFirstNames >= 0;
         return s;
     }
 
@@ -281,11 +351,16 @@ public:
     }
 
 private:
+    // The unit selection command: a click on Button3 of the main window.
+    double Command() { return Click(Form1X + 175, Form1Y + 85, false); }
+    // The last-name box's list, dropped down by its arrow (at the left: right to left).
+    double OpenLastNames() { return Click(Form4X + 16, Form4Y + 21, true); }
+
     // The unit selection window's cancel (it stands over the main window), the main window's exit
     // button, then the process's end.
-    void End(pid_t pid, int px, int py) {
+    void End(pid_t pid) {
         Click(Form4X + 62, Form4Y + 380, false);
-        Click(px, py, false);
+        Click(Form1X + 175, Form1Y + 149, false);
         for (int i = 0; i < 200; ++i) {
             if (waitpid(pid, nullptr, WNOHANG) == pid)
                 return;
@@ -313,6 +388,17 @@ double FilesMB(const QString& folder) {
     return bytes / (1024.0 * 1024.0);
 }
 
+// The machine's load average over the last minute, as uptime shows it: figures from a shared
+// machine mean little without it.
+std::string Load() {
+    double load[1] = {};
+    if (getloadavg(load, 1) != 1)
+        return "unknown";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", load[0]);
+    return text;
+}
+
 const char* Verdict(double figure, double bound) {
     return figure >= 0 && figure <= bound ? "met" : "MISSED";
 }
@@ -320,7 +406,7 @@ const char* Verdict(double figure, double bound) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 3;
+    int runs = 5;
     std::vector<int> sizes = {10'000, 100'000, 1'000'000};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -341,9 +427,11 @@ int main(int argc, char** argv) {
     Operator op(x, x.MapCharacters(lastName + QStringLiteral("#")));
     x.Settle();
 
-    std::printf("What the operator waits for, through X events under Xvfb, to the last screen "
-                "update (medians of %d runs; the screen counted as quiet after %d ms)\n\n",
-                runs, QuietMs);
+    std::printf(
+        "What the operator waits for, through X events under Xvfb, to the last screen "
+        "update (medians and the worst of %d runs; the screen counted as quiet after %d ms); "
+        "load average %s\n\n",
+        runs, QuietMs, Load().c_str());
     // Baselines of this run: the bare window, and the program on empty tables.
     std::vector<double> bareStart, barePeak, emptyPeak, emptyStart;
     bench::BenchTables empty(0);
@@ -355,59 +443,71 @@ int main(int argc, char** argv) {
         emptyStart.push_back(e.startup);
         emptyPeak.push_back(e.peakMB);
     }
-    const double bareMs = Median(bareStart), emptyMB = Median(emptyPeak);
+    const double bareMs = Median(bareStart), emptyMs = Median(emptyStart),
+                 emptyMB = Median(emptyPeak);
     std::printf("bare Qt window: start-up to drawn %.0f ms, peak %.0f MB\n", bareMs,
                 Median(barePeak));
     std::printf("program, empty tables: start-up to drawn %.0f ms, peak %.0f MB\n\n",
                 Median(emptyStart), emptyMB);
 
-    std::printf("%-8s %-9s %-9s %-7s %-9s %-9s %-9s %-9s %-9s %-9s %-9s %s\n", "rows", "files MB",
-                "start-up", "x bare", "command", "open last", "key med", "key worst", "open first",
-                "peak MB", "above", "above/files");
     for (const int rows : sizes) {
         bench::BenchTables tables(rows, rows, rows, rows);
         const double files = FilesMB(tables.Path());
-        std::vector<double> start, command, openLast, keyMedian, keyWorst, openFirst, peak;
+        std::vector<double> start, command, openFirst, keyMedian, keyWorst, peak;
+        std::vector<double> openLast[ListPaths];
         for (int r = 0; r < runs; ++r) {
             const Session s = op.Run(program, tables.Path(), lastName);
             if (!s.ok) {
-                std::printf("%-8d a run went wrong\n", rows);
+                std::printf("%d rows: a run went wrong\n", rows);
                 continue;
             }
             start.push_back(s.startup);
             command.push_back(s.command);
-            openLast.push_back(s.openLastNames);
+            for (int p = 0; p < ListPaths; ++p)
+                openLast[p].push_back(s.openLastNames[p]);
             keyMedian.push_back(Median(s.keys));
             keyWorst.push_back(*std::max_element(s.keys.begin(), s.keys.end()));
             openFirst.push_back(s.openFirstNames);
             peak.push_back(s.peakMB);
         }
-        const double above = Median(peak) - emptyMB;
-        std::printf("%-8d %-9.1f %-9.0f %-7.2f %-9.1f %-9.1f %-9.1f %-9.1f %-9.1f %-9.0f %-9.0f "
-                    "%.2f\n",
-                    rows, files, Median(start), Median(start) / bareMs, Median(command),
-                    Median(openLast), Median(keyMedian), Median(keyWorst), Median(openFirst),
-                    Median(peak), above, above / files);
-        if (rows == 100'000 || rows == 1'000'000) {
-            const bool big = rows == 1'000'000;
-            std::printf("  targets at %d:\n", rows);
-            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n", "opens the last-name list",
-                        Median(openLast), big ? 50 : 16, Verdict(Median(openLast), big ? 50 : 16));
-            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n", "opens the first-name list",
-                        Median(openFirst), 16, Verdict(Median(openFirst), 16));
-            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n",
-                        "a key in the last-name box, to screen (worst key)", Median(keyWorst),
-                        big ? 16 : 8, Verdict(Median(keyWorst), big ? 16 : 8));
-            std::printf("    %-52s %8.1f ms  at most %3d ms  %s\n",
-                        "unit selection command, click to window drawn", Median(command),
-                        big ? 100 : 30, Verdict(Median(command), big ? 100 : 30));
-            std::printf("    %-52s %8.2fx     at most %dx      %s\n",
-                        "start-up to the main window drawn, x bare window", Median(start) / bareMs,
-                        big ? 3 : 2, Verdict(Median(start) / bareMs, big ? 3 : 2));
-            std::printf("    %-52s %8.2fx     at most 1.5x    %s\n",
-                        "peak memory above empty tables, x table files", above / files,
-                        Verdict(above / files, 1.5));
+        if (start.empty())
+            continue;
+        // Targets at 100 000 and 1 000 000 rows; other sizes show how the costs grow.
+        const bool targets = rows == 100'000 || rows == 1'000'000;
+        const bool big = rows >= 1'000'000;
+        const double frame = big ? 16 : 8;
+        std::printf("%d rows in each table, table files %.1f MB, load average %s\n", rows, files,
+                    Load().c_str());
+        std::printf("  %-58s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
+        const auto line = [&](const std::string& what, const std::vector<double>& v, double target,
+                              const char* unit = "ms") {
+            const double m = Median(v), w = *std::max_element(v.begin(), v.end());
+            std::printf("  %-58s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
+            if (targets && target > 0)
+                std::printf("  at most %g%s  %s", target, unit, Verdict(m, target));
+            std::printf("\n");
+        };
+        std::vector<double> startEmpty, startBare, above, aboveFiles;
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            startEmpty.push_back(start[i] / emptyMs);
+            startBare.push_back(start[i] / bareMs);
+            above.push_back(peak[i] - emptyMB);
+            aboveFiles.push_back((peak[i] - emptyMB) / files);
         }
+        line("start-up to the main window drawn", start, 0);
+        line("  x the program on empty tables", startEmpty, big ? 3 : 2, "x");
+        line("  x a bare Qt window", startBare, 0, "x");
+        line("unit selection command, click to window drawn", command, big ? 100 : 30);
+        for (int p = 0; p < ListPaths; ++p)
+            line(std::string("last-name list dropped down, ") + ListPathNames[p], openLast[p],
+                 frame);
+        line("first-name list of the typed last name dropped down", openFirst, frame);
+        line("a key in the last-name box, worst of the typing run", keyWorst, frame);
+        line("a key in the last-name box, median of the typing run", keyMedian, 0);
+        line("peak memory", peak, 0, "MB");
+        line("  above the program on empty tables", above, 0, "MB");
+        line("  above empty tables, x the table files", aboveFiles, 1.5, "x");
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

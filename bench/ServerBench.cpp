@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <time.h>
@@ -139,6 +140,33 @@ void ServerStartup(benchmark::State& state) {
                               QStringLiteral("/server-startup-probe.txt"));
 }
 
+// The same desk on the table files and on the server, side by side in one run: start-up to the
+// main window, the unit selection window's lists loaded from it (the students' and the courses'
+// rows read), and the peak memory by then. range(0): students; range(1): 0 with 50 courses and
+// no selection or report rows, 1 with that many rows in every table; range(2): 1 the server, 0
+// the files.
+void DeskOnBoth(benchmark::State& state) {
+    const int rows = Rows(state);
+    const bool everyTable = state.range(1) == 1;
+    const bool server = state.range(2) == 1;
+    static std::map<std::pair<int, bool>, std::unique_ptr<BenchTables>> folders;
+    auto& folder = folders[{rows, everyTable}];
+    if (!folder)
+        folder = everyTable ? std::make_unique<BenchTables>(rows, rows, rows, rows)
+                            : std::make_unique<BenchTables>(rows, 50);
+    const QString probe = folder->Path() + QStringLiteral("/desk-probe.txt");
+    if (server) {
+        const QString url = BenchServer::Shared().TablesOf(
+            *folder, QStringLiteral("desk%1_%2").arg(rows).arg(everyTable ? 4 : 1));
+        bench::MeasureStartup(state, QDir::tempPath(), {QStringLiteral("--database"), url}, probe,
+                              true);
+    } else {
+        bench::MeasureStartup(state, folder->Path(), {}, probe, true);
+    }
+    state.SetLabel(std::string(server ? "server" : "files") +
+                   (everyTable ? ", every table that many rows" : ", 50 courses"));
+}
+
 // Desks registering students at once, each a process with the program's windows, each confirm
 // right after the one before: the confirms of all desks per second (from the word to go to the
 // last desk's end), the slowest confirm any desk waited for, and how many ended in the lock
@@ -218,6 +246,13 @@ BENCHMARK(ServerStartup)
     ->Arg(100'000)
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DeskOnBoth)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}, {0, 1}})
+    ->ArgNames({"students", "every", "server"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DesksRegistering)
     ->ArgsProduct({{1, 2, 8, 32}, {1, 0}})

@@ -23,12 +23,15 @@ qint64 Now() {
 namespace bench {
 
 void MeasureStartup(benchmark::State& state, const QString& workingFolder,
-                    const QStringList& arguments, const QString& reportFile) {
+                    const QStringList& arguments, const QString& reportFile, bool lists) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNITSEL_STARTUP_PROBE));
     environment.insert(QStringLiteral("UNITSEL_BENCH_PROBE"), reportFile);
+    if (lists)
+        environment.insert(QStringLiteral("UNITSEL_BENCH_LISTS"), QStringLiteral("1"));
     double peakMB = 0.0;
+    double listsMs = 0.0;
     for (auto _ : state) {
         QFile::remove(reportFile);
         QProcess program;
@@ -51,10 +54,14 @@ void MeasureStartup(benchmark::State& state, const QString& workingFolder,
                 shown = line.mid(9).toLongLong();
             else if (line.startsWith("peak_kB="))
                 peakMB = line.mid(8).toDouble() / 1e3;
+            else if (line.startsWith("lists_ns="))
+                listsMs = static_cast<double>(line.mid(9).toLongLong() - started) / 1e6;
         }
         state.SetIterationTime(static_cast<double>(shown - started) / 1e9);
     }
     state.counters["peak_MB"] = peakMB;
+    if (lists)
+        state.counters["lists_ms"] = listsMs;
 }
 
 } // namespace bench

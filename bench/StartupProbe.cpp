@@ -1,7 +1,10 @@
 // Put into the real program with LD_PRELOAD by the start-up benchmark, so that the program runs as
 // it is. Once the main window "Form1" is shown, the probe writes the moment (CLOCK_MONOTONIC, in
 // nanoseconds) and the process's peak memory so far to the file named by UNITSEL_BENCH_PROBE, then
-// closes the main window the operator's way, which ends the program.
+// closes the main window the operator's way, which ends the program. With UNITSEL_BENCH_LISTS set
+// it first presses the main window's unit selection button, whose window loads its lists (and so
+// waits for the students' and the courses' rows), and tells that moment and the peak after it.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -38,10 +41,20 @@ protected:
         const qint64 shown = Now();
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, widget, [widget, shown] {
+            QByteArray text = "shown_ns=" + QByteArray::number(shown) +
+                              "\nshown_peak_kB=" + PeakResident() + "\n";
+            if (!qEnvironmentVariableIsEmpty("UNITSEL_BENCH_LISTS")) {
+                if (auto* button = widget->findChild<QAbstractButton*>(QStringLiteral("Button3")))
+                    button->click();
+                text += "lists_ns=" + QByteArray::number(Now()) + "\n";
+            }
+            text += "peak_kB=" + PeakResident() + "\n";
             QFile report(qEnvironmentVariable("UNITSEL_BENCH_PROBE"));
             if (report.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                report.write("shown_ns=" + QByteArray::number(shown) +
-                             "\npeak_kB=" + PeakResident() + "\n");
+                report.write(text);
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window != widget && window->isVisible())
+                    window->close();
             widget->close();
         });
         return false;

@@ -21,6 +21,8 @@ set(UNITSEL_PACKAGE_MAINTAINER "Unit selection maintainers <maintainers@unitsele
 # own yet: an office that publishes the program sets its own.
 set(UNITSEL_HOMEPAGE "https://unitselection.example.org/" CACHE STRING
     "Web address of the program, ending in /; its screenshots are under screenshots/")
+set(UNITSEL_BUGTRACKER "${UNITSEL_HOMEPAGE}bugs/" CACHE STRING
+    "Web address where users report a fault in the program (AppStream's bugtracker)")
 set(UNITSEL_APPSTREAM_ID "org.example.unitselection" CACHE STRING
     "AppStream component id: the web address's domain reversed, then the program's name")
 
@@ -38,6 +40,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/share/unitselection.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/share/icons/unitselection.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The same icon drawn at the usual sizes, for menus that have no SVG loader.
+foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/share/icons/png/unitselection-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME unitselection.png)
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/share/unitselection.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/share/${UNITSEL_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/share/${UNITSEL_APPSTREAM_ID}.metainfo.xml
@@ -99,13 +107,29 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNITSEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${UNITSEL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Qt 6 and SQLite libraries come from the programs' own links; the fonts of the captions and
-# Qt's SVG icon engine, which draws the windows' icon, are loaded at run time, so they are named
-# here.
+# The Debian packages of one purpose in scripts/packages, the project's one list, as a relation
+# field's text.
+function(unitsel_debian_packages purpose out)
+    set(list ${PROJECT_SOURCE_DIR}/scripts/packages)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+    file(STRINGS ${list} lines REGEX "^${purpose}:")
+    set(names)
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^${purpose}:[ \t]*" "" line "${line}")
+        string(REGEX REPLACE "[ \t]+" ";" line "${line}")
+        list(APPEND names ${line})
+    endforeach()
+    list(JOIN names ", " field)
+    set(${out} "${field}" PARENT_SCOPE)
+endfunction()
+# The Qt 6, SQLite, libpq and cairo/Pango libraries come from the programs' own links; the fonts of
+# the captions and Qt's SVG icon engine, which draws the windows' icon, are loaded at run time, so
+# they are named (depends). Qt's own dialogs speak Persian with Qt's catalogue, and a Wayland
+# desktop needs Qt's Wayland platform (recommends); printing needs a print system, and several
+# desks the PostgreSQL client to make the tables on the server (suggests).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-freefarsi, fonts-dejavu-core, fonts-liberation2, libqt6svg6")
-# Qt's own dialogs speak Persian with Qt's catalogue; without it they speak English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+unitsel_debian_packages(depends CPACK_DEBIAN_PACKAGE_DEPENDS)
+unitsel_debian_packages(recommends CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+unitsel_debian_packages(suggests CPACK_DEBIAN_PACKAGE_SUGGESTS)
 
 include(CPack)

@@ -1,8 +1,7 @@
 #include "data/StudentLookup.h"
 
-#include "data/ColumnTexts.h"
-#include "data/NameWalk.h"
 #include "data/Variants.h"
+#include "db/ColumnTexts.h"
 
 namespace data {
 
@@ -13,12 +12,12 @@ ListRead StudentLookup::LastNames(db::TTable& students) {
 ListRead StudentLookup::FirstNames(db::TTable& students, const QString& lastName) {
     students.Open();
     students.First();
-    auto texts = std::make_shared<ColumnTexts>(students.ScanRows());
+    auto texts = std::make_shared<db::ColumnTexts>(students);
     ListRead read{texts, nullptr};
     try {
-        WalkLastName(students, lastName, [&] {
+        students.WalkWhere(u"lname", lastName, [&] {
             const db::Value firstName = students.FieldValue(u"fname");
-            texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName);
+            texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName, VarToStr);
         });
         students.Close();
     } catch (...) {
@@ -38,7 +37,7 @@ std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
     std::optional<std::int32_t> code;
     students.Open();
     students.First();
-    WalkLastName(students, lastName, [&] {
+    students.WalkWhere(u"lname", lastName, [&] {
         if (FirstNameMatches(students, firstName))
             code = VarToInt(students.FieldValue(u"code"));
     });
@@ -51,7 +50,7 @@ StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QStrin
     Student found;
     students.Open();
     students.First();
-    WalkLastName(students, lastName, [&] {
+    students.WalkWhere(u"lname", lastName, [&] {
         if (!FirstNameMatches(students, firstName))
             return;
         found.code = VarToInt(students.FieldValue(u"code"));

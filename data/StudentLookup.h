@@ -12,7 +12,7 @@ namespace data {
 // Naming one student by last name and first name, as the unit selection and the report windows
 // both do it: each step is a walk of the student table from its first row to its end, comparing
 // the typed texts with every row's, character for character (the first-name list and the
-// resolution act only on rows of the last name, found by WalkLastName).
+// resolution act only on rows of the last name, found by TTable::WalkWhere).
 class StudentLookup {
 public:
     // The values the report window takes from the student found; empty until a row matches.

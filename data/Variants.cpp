@@ -30,17 +30,9 @@ std::int32_t InRange(double number) {
 } // namespace
 
 QString VarToStr(const db::Value& value) {
-    switch (value.kind()) {
-    case db::Value::Kind::Null:
-        throw CannotConvert(value.TypeName(), QStringLiteral("String"));
-    case db::Value::Kind::Integer:
-        return QString::number(value.Integer());
-    case db::Value::Kind::Real:
-        return core::FormatGeneral(value.Real());
-    case db::Value::Kind::Text:
-        return value.Text();
-    }
-    return {};
+    if (std::optional<QString> text = value.AsText())
+        return *std::move(text);
+    throw CannotConvert(value.TypeName(), QStringLiteral("String"));
 }
 
 std::int32_t VarToInt(const db::Value& value) {
@@ -63,14 +55,7 @@ std::int32_t VarToInt(const db::Value& value) {
 }
 
 bool VarEquals(const db::Value& stored, const QString& typed) {
-    switch (stored.kind()) {
-    case db::Value::Kind::Null:
-        return false;
-    case db::Value::Kind::Text:
-        return stored.TextView() == typed;
-    default:
-        return VarToStr(stored) == typed;
-    }
+    return stored.ReadsAs(typed);
 }
 
 bool VarEquals(const db::Value& stored, std::int32_t number) {

@@ -35,9 +35,10 @@ void ImportProgress::Draw() {
     drawnAt_ = clock_.elapsed();
     const double seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
     // The first line comes before any row, with no rate yet.
-    const QString rate = done_ > 0 && seconds > 0.0
-                             ? QStringLiteral(", %1 rows/s").arg(qRound64(done_ / seconds))
-                             : QString();
+    const QString rate =
+        done_ > 0 && seconds > 0.0
+            ? QStringLiteral(", %1 rows/s").arg(qRound64(static_cast<double>(done_) / seconds))
+            : QString();
     const QByteArray line = QStringLiteral("\r%1: %2 of %3 rows%4\033[K")
                                 .arg(table_, QString::number(done_), QString::number(total_), rate)
                                 .toUtf8();

@@ -30,6 +30,14 @@ public:
         return -1;
     }
 
+    // The first position whose text is `text`, character for character, or -1.
+    virtual qsizetype FindText(QStringView text) const {
+        for (qsizetype i = 0; i < Count(); ++i)
+            if (At(i) == text)
+                return i;
+        return -1;
+    }
+
     // A copy of every text, in order.
     QStringList ToStringList() const {
         QStringList texts;

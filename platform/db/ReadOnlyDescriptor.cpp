@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace db {
@@ -33,7 +34,7 @@ ReadOnlyDescriptor::~ReadOnlyDescriptor() {
 }
 
 QString ReadOnlyDescriptor::ErrorText() const {
-    return QString::fromLocal8Bit(std::strerror(error_));
+    return QString::fromStdString(std::generic_category().message(error_));
 }
 
 int ReadOnlyDescriptor::Release() noexcept {

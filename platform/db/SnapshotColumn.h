@@ -68,8 +68,35 @@ public:
                 static_cast<qsizetype>(static_cast<std::uint32_t>(cell))};
     }
 
+    // Whether a row's value reads as the text (Value::ReadsAs), told from its cell: a text of
+    // another length is passed by without looking at its characters.
+    bool ReadsAs(qsizetype row, QStringView text) const {
+        switch (KindAt(row)) {
+        case Value::Kind::Text: {
+            if (TextSizeAt(row) != static_cast<std::uint64_t>(text.size()))
+                return false;
+            if (text.isEmpty())
+                return true;
+            // Texts of one length mostly differ at an end (a number, a first letter): those are
+            // told apart without a call to compare the whole text.
+            const QStringView stored = TextAt(row);
+            return stored.back() == text.back() && stored.front() == text.front() && stored == text;
+        }
+        case Value::Kind::Null:
+            return false;
+        default:
+            return At(row).ReadsAs(text);
+        }
+    }
+
     // The memory the column holds, in bytes.
     std::size_t Bytes() const;
+
+    // The calling thread takes the column's texts over, once the thread that read them has ended.
+    void Adopt() noexcept {
+        if (texts_)
+            texts_->Adopt();
+    }
 
 private:
     void Add(Value::Kind kind, std::uint64_t cell);

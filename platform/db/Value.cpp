@@ -1,5 +1,7 @@
 #include "db/Value.h"
 
+#include "core/IntegerText.h"
+
 namespace db {
 
 QString Value::TypeName() const {
@@ -14,6 +16,31 @@ QString Value::TypeName() const {
         return QStringLiteral("String");
     }
     return {};
+}
+
+std::optional<QString> Value::AsText() const {
+    switch (kind()) {
+    case Kind::Null:
+        return std::nullopt;
+    case Kind::Integer:
+        return QString::number(Integer());
+    case Kind::Real:
+        return core::FormatGeneral(Real());
+    case Kind::Text:
+        return Text();
+    }
+    return std::nullopt;
+}
+
+bool Value::ReadsAs(QStringView text) const {
+    switch (kind()) {
+    case Kind::Null:
+        return false;
+    case Kind::Text:
+        return TextView() == text;
+    default:
+        return *AsText() == text;
+    }
 }
 
 bool operator==(const Value& a, const Value& b) {

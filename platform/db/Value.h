@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -56,6 +57,12 @@ public:
 
     // The type name of the kind as the conversion messages give it: Null, Integer, Double, String.
     QString TypeName() const;
+
+    // The value read as text: a text as stored, a number as its digits (a real number as
+    // core::FormatGeneral writes it); nothing for no value.
+    std::optional<QString> AsText() const;
+    // Whether the value reads as this text, character for character; no value never does.
+    bool ReadsAs(QStringView text) const;
 
     // Equal kinds and equal contents; a pooled text equals an own text of the same characters.
     friend bool operator==(const Value& a, const Value& b);

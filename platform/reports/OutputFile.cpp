@@ -1,13 +1,13 @@
 #include "reports/OutputFile.h"
 
+#include "reports/ReportBox.h"
 #include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
 #include <QCalendar>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -20,7 +20,7 @@ constexpr qsizetype kLongestName = 180; // characters, below the file systems' 2
 } // namespace
 
 QString OutputFile::ProposedFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
         return documents;
     }
@@ -79,7 +79,7 @@ QString OutputFile::Proposed(const ReportDefinition& report, const ReportData& d
     return QDir(ProposedFolder()).filePath(name + QStringLiteral(".pdf"));
 }
 
-QString OutputFile::Complete(const QString& typed, const QString& folder) {
+QString OutputFile::Complete(const QString& typed, const QString& folder, const QString& fileName) {
     QString path = typed.trimmed();
     if (path.isEmpty()) {
         return path;
@@ -90,7 +90,13 @@ QString OutputFile::Complete(const QString& typed, const QString& folder) {
     if (QFileInfo(path).isRelative()) {
         path = QDir(folder).filePath(path);
     }
+    // A name that ends in a separator, or names a folder that is there, means that folder: the
+    // proposed file goes into it, never a file beside it.
+    const bool aFolder = path.endsWith(u'/') || QFileInfo(path).isDir();
     path = QDir::cleanPath(path);
+    if (aFolder) {
+        path = QDir(path).filePath(fileName.isEmpty() ? QStringLiteral("report.pdf") : fileName);
+    }
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
     }
@@ -101,20 +107,22 @@ QString OutputFile::Fault(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     const QFileInfo folderInfo(folder);
+    const QString quotedFolder = ValueText::Isolated(folder);
+    const QString quotedPath = ValueText::Isolated(path);
     if (!folderInfo.exists()) {
         return QStringLiteral("پوشه‌ي «%1» وجود ندارد. پوشه‌ي ديگري "
                               "برگزينيد.")
-            .arg(folder);
+            .arg(quotedFolder);
     }
     if (!folderInfo.isDir()) {
         return QStringLiteral(
                    "«%1» پوشه نيست. پوشه‌ي ديگري برگزينيد.")
-            .arg(folder);
+            .arg(quotedFolder);
     }
     if (file.isDir()) {
         return QStringLiteral(
                    "«%1» يک پوشه است؛ نام پرونده‌اي را بنويسيد.")
-            .arg(path);
+            .arg(quotedPath);
     }
     // Trying is the one sure test: permissions, a read-only file system, the owner's rights.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".unitselection-XXXXXX")));
@@ -122,7 +130,7 @@ QString OutputFile::Fault(const QString& path) {
         return QStringLiteral(
                    "در پوشه‌ي «%1» نمي‌توان نوشت. پوشه‌ي ديگري "
                    "برگزينيد.")
-            .arg(folder);
+            .arg(quotedFolder);
     }
     probe.close();
     if (file.exists() && !file.isWritable()) {
@@ -131,31 +139,40 @@ QString OutputFile::Fault(const QString& path) {
                    "نام "
                    "ديگري "
                    "برگزينيد.")
-            .arg(path);
+            .arg(quotedPath);
     }
     return {};
 }
 
+QString OutputFile::Choose(const QString& proposed, QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("ذخيره‌ي گزارش"),
+                       QFileInfo(proposed).absolutePath(),
+                       QStringLiteral("پرونده‌هاي PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("RvFileDialog"));
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(proposed);
+    if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 bool OutputFile::Confirm(const QString& path, QWidget* parent) {
     if (const QString fault = Fault(path); !fault.isEmpty()) {
-        vcl::Application->Dialogs().ShowBox(vcl::DialogService::Box::Error,
-                                            vcl::Application->Title(), fault);
+        ReportBox::Error(fault, parent);
         return false;
     }
     if (!QFileInfo::exists(path)) {
         return true;
     }
-    QMessageBox question(
-        QMessageBox::Question, vcl::Application->Title(),
+    return ReportBox::Ask(
         QStringLiteral("پرونده‌ي «%1» هست. به جاي آن نوشته شود؟")
-            .arg(path),
-        QMessageBox::Yes | QMessageBox::No, parent);
-    question.setObjectName(QStringLiteral("RvReplaceQuestion"));
-    question.setLayoutDirection(Qt::RightToLeft);
-    question.button(QMessageBox::Yes)->setText(QStringLiteral("بله"));
-    question.button(QMessageBox::No)->setText(QStringLiteral("خير"));
-    question.setDefaultButton(QMessageBox::No);
-    return vcl::Application->Dialogs().ExecModal(question) == QMessageBox::Yes;
+            .arg(ValueText::Isolated(path)),
+        parent);
 }
 
 } // namespace reports

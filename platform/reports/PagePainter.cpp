@@ -101,7 +101,7 @@ const PagePainter::ShapedLine& PagePainter::Shape(int font, const QString& text,
     shaped.left = line.naturalTextRect().left();
     shaped.width = line.naturalTextWidth();
     shaped.height = line.height();
-    return *shaped_.insert(key, std::move(shaped));
+    return *shaped_.insert(key, shaped);
 }
 
 void PagePainter::DrawText(QPainter& painter, const DrawOp& op, const QString& text) const {

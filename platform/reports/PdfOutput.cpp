@@ -25,7 +25,7 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason) {
     throw core::Exception(
         QStringLiteral("پرونده‌ي «%1» را نمي‌توان نوشت: %2")
-            .arg(path, reason),
+            .arg(ValueText::Isolated(path), reason),
         QStringLiteral("EReportError"));
 }
 

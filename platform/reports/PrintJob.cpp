@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "reports/PdfOutput.h"
 #include "reports/PrintLoop.h"
+#include "reports/ValueText.h"
 
 #include <QTemporaryDir>
 #include <cups/cups.h>
@@ -13,7 +14,8 @@ namespace reports {
 namespace {
 
 [[noreturn]] void Refused(const QString& printer, const QString& reason) {
-    throw core::Exception(QStringLiteral("چاپگر «%1» گزارش را نپذيرفت: %2").arg(printer, reason),
+    throw core::Exception(QStringLiteral("چاپگر «%1» گزارش را نپذيرفت: %2")
+                              .arg(ValueText::Isolated(printer), ValueText::Isolated(reason)),
                           QStringLiteral("EReportError"));
 }
 

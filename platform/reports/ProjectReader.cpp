@@ -460,7 +460,7 @@ QString ProjectReader::Text(const char* name, const QString& fallback) const {
 }
 
 QString ProjectReader::Required(const char* name) {
-    const QString value = Text(name).trimmed();
+    QString value = Text(name).trimmed();
     if (value.isEmpty()) {
         Fail(QStringLiteral("<%1> needs the attribute \"%2\"").arg(xml_.name(), name));
     }

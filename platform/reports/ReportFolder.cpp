@@ -15,7 +15,7 @@ QString ReportFolder::DefaultProject() {
 QString ReportFolder::DefaultProjectFor(const QString& programFolder) {
     const QString name = QStringLiteral("rav1.rav");
     if (!programFolder.isEmpty()) {
-        const QString installed = QDir::cleanPath(
+        QString installed = QDir::cleanPath(
             QDir(programFolder).filePath(QString::fromUtf8(kInstalledReportDir) + u'/' + name));
         if (QFileInfo(installed).isFile())
             return installed;

@@ -27,6 +27,20 @@
 
 namespace reports {
 
+namespace {
+
+// A label of the dialog that names its box for a screen reader too.
+QLabel* LabelFor(const QString& text, QWidget* box, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(box);
+    QString name = text;
+    name.remove(u':');
+    box->setAccessibleName(name.trimmed());
+    return label;
+}
+
+} // namespace
+
 TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitle,
                                  const PageSetup& page, QWidget* parent)
     : QDialog(parent), printers_(std::move(printers)), page_(page) {
@@ -36,25 +50,43 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     setLayoutDirection(Qt::RightToLeft);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("گزارش: %1").arg(reportTitle), this);
-    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("گزارش: %1").arg(reportTitle), this));
+    layout->addWidget(MakeDestinationGroup());
+    layout->addWidget(MakePrinterGroup());
+    layout->addWidget(MakeFileGroup());
+    layout->addWidget(MakeButtons());
 
-    auto* destinationGroup = new QGroupBox(QStringLiteral("فرستادن گزارش به"), this);
-    auto* destinationLayout = new QHBoxLayout(destinationGroup);
-    printerButton_ = new QRadioButton(QStringLiteral("چاپگر"), destinationGroup);
-    previewButton_ = new QRadioButton(QStringLiteral("پيش‌نمايش"), destinationGroup);
-    fileButton_ = new QRadioButton(QStringLiteral("پرونده‌ي PDF"), destinationGroup);
+    for (QRadioButton* button :
+         {printerButton_, previewButton_, fileButton_, allPagesButton_, rangeButton_}) {
+        connect(button, &QRadioButton::toggled, this, [this] { UpdateControls(); });
+    }
+    connect(fileNameEdit_, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    connect(printerBox_, &QComboBox::currentTextChanged, this, [this] { printer_.reset(); });
+
+    printerButton_->setEnabled(HasPrinter());
+    previewButton_->setChecked(true);
+    UpdateControls();
+}
+
+QGroupBox* TRvOutputDialog::MakeDestinationGroup() {
+    auto* group = new QGroupBox(QStringLiteral("فرستادن گزارش به"), this);
+    auto* row = new QHBoxLayout(group);
+    printerButton_ = new QRadioButton(QStringLiteral("چاپگر"), group);
+    previewButton_ = new QRadioButton(QStringLiteral("پيش‌نمايش"), group);
+    fileButton_ = new QRadioButton(QStringLiteral("پرونده‌ي PDF"), group);
     printerButton_->setObjectName(QStringLiteral("PrinterButton"));
     previewButton_->setObjectName(QStringLiteral("PreviewButton"));
     fileButton_->setObjectName(QStringLiteral("FileButton"));
-    destinationLayout->addWidget(printerButton_);
-    destinationLayout->addWidget(previewButton_);
-    destinationLayout->addWidget(fileButton_);
-    layout->addWidget(destinationGroup);
+    row->addWidget(printerButton_);
+    row->addWidget(previewButton_);
+    row->addWidget(fileButton_);
+    return group;
+}
 
+QGroupBox* TRvOutputDialog::MakePrinterGroup() {
     printerGroup_ = new QGroupBox(QStringLiteral("چاپگر"), this);
-    auto* printerForm = new QFormLayout(printerGroup_);
-    auto* printerRow = new QHBoxLayout;
+    auto* form = new QFormLayout(printerGroup_);
+
     printerBox_ = new QComboBox(printerGroup_);
     printerBox_->setObjectName(QStringLiteral("PrinterBox"));
     printerBox_->addItems(printers_);
@@ -64,9 +96,12 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     }
     auto* setupButton = new QPushButton(QStringLiteral("تنظيم…"), printerGroup_);
     setupButton->setObjectName(QStringLiteral("SetupButton"));
+    connect(setupButton, &QPushButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { Setup(); }); });
+    auto* printerRow = new QHBoxLayout;
     printerRow->addWidget(printerBox_, 1);
     printerRow->addWidget(setupButton);
-    printerForm->addRow(QStringLiteral("نام:"), printerRow);
+    form->addRow(LabelFor(QStringLiteral("نام:"), printerBox_, printerGroup_), printerRow);
 
     copiesBox_ = new QSpinBox(printerGroup_);
     copiesBox_->setObjectName(QStringLiteral("CopiesBox"));
@@ -78,7 +113,7 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     copiesRow->addWidget(copiesBox_);
     copiesRow->addWidget(collateBox_);
     copiesRow->addStretch();
-    printerForm->addRow(QStringLiteral("تعداد نسخه:"), copiesRow);
+    form->addRow(LabelFor(QStringLiteral("تعداد نسخه:"), copiesBox_, printerGroup_), copiesRow);
 
     duplexBox_ = new QComboBox(printerGroup_);
     duplexBox_->setObjectName(QStringLiteral("DuplexBox"));
@@ -87,7 +122,7 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
                         QPrinter::DuplexLongSide);
     duplexBox_->addItem(QStringLiteral("دو رو، لبه‌ي کوتاه"),
                         QPrinter::DuplexShortSide);
-    printerForm->addRow(QStringLiteral("دو رو:"), duplexBox_);
+    form->addRow(LabelFor(QStringLiteral("دو رو:"), duplexBox_, printerGroup_), duplexBox_);
 
     allPagesButton_ = new QRadioButton(QStringLiteral("همه"), printerGroup_);
     allPagesButton_->setObjectName(QStringLiteral("AllPagesButton"));
@@ -97,6 +132,7 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     fromBox_ = new QSpinBox(printerGroup_);
     fromBox_->setObjectName(QStringLiteral("FromPageBox"));
     fromBox_->setRange(1, 9999);
+    fromBox_->setAccessibleName(QStringLiteral("از صفحه‌ي"));
     toBox_ = new QSpinBox(printerGroup_);
     toBox_->setObjectName(QStringLiteral("ToPageBox"));
     toBox_->setRange(1, 9999);
@@ -104,49 +140,44 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     rangeRow->addWidget(allPagesButton_);
     rangeRow->addWidget(rangeButton_);
     rangeRow->addWidget(fromBox_);
-    rangeRow->addWidget(new QLabel(QStringLiteral("تا"), printerGroup_));
+    rangeRow->addWidget(LabelFor(QStringLiteral("تا"), toBox_, printerGroup_));
+    toBox_->setAccessibleName(QStringLiteral("تا صفحه‌ي"));
     rangeRow->addWidget(toBox_);
     rangeRow->addStretch();
-    printerForm->addRow(QStringLiteral("صفحه‌ها:"), rangeRow);
-    layout->addWidget(printerGroup_);
+    auto* pagesLabel = new QLabel(QStringLiteral("صفحه‌ها:"), printerGroup_);
+    pagesLabel->setBuddy(allPagesButton_);
+    form->addRow(pagesLabel, rangeRow);
+    return printerGroup_;
+}
 
+QGroupBox* TRvOutputDialog::MakeFileGroup() {
     fileGroup_ = new QGroupBox(QStringLiteral("پرونده"), this);
-    auto* fileRow = new QHBoxLayout(fileGroup_);
+    auto* row = new QHBoxLayout(fileGroup_);
     fileNameEdit_ = new QLineEdit(fileGroup_);
     fileNameEdit_->setObjectName(QStringLiteral("FileNameEdit"));
     fileNameEdit_->setMinimumWidth(280);
     fileNameEdit_->setLayoutDirection(Qt::LeftToRight); // a path reads from its root
     auto* browseButton = new QPushButton(QStringLiteral("انتخاب…"), fileGroup_);
     browseButton->setObjectName(QStringLiteral("BrowseButton"));
-    fileRow->addWidget(new QLabel(QStringLiteral("پرونده‌ي PDF:"), fileGroup_));
-    fileRow->addWidget(fileNameEdit_, 1);
-    fileRow->addWidget(browseButton);
-    layout->addWidget(fileGroup_);
+    connect(browseButton, &QPushButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { Browse(); }); });
+    row->addWidget(LabelFor(QStringLiteral("پرونده‌ي PDF:"), fileNameEdit_, fileGroup_));
+    row->addWidget(fileNameEdit_, 1);
+    row->addWidget(browseButton);
+    return fileGroup_;
+}
 
+QDialogButtonBox* TRvOutputDialog::MakeButtons() {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton_ = buttons->button(QDialogButtonBox::Ok);
     okButton_->setObjectName(QStringLiteral("OkButton"));
     okButton_->setText(QStringLiteral("تاييد"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("انصراف"));
-    layout->addWidget(buttons);
-
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setText(QStringLiteral("انصراف"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(setupButton, &QPushButton::clicked, this,
-            [this] { vcl::Application->Dispatch([this] { Setup(); }); });
-    connect(browseButton, &QPushButton::clicked, this,
-            [this] { vcl::Application->Dispatch([this] { Browse(); }); });
-    for (QRadioButton* button :
-         {printerButton_, previewButton_, fileButton_, allPagesButton_, rangeButton_}) {
-        connect(button, &QRadioButton::toggled, this, [this] { UpdateControls(); });
-    }
-    connect(fileNameEdit_, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
-    connect(printerBox_, &QComboBox::currentTextChanged, this, [this] { printer_.reset(); });
-
-    printerButton_->setEnabled(HasPrinter());
-    previewButton_->setChecked(true);
-    UpdateControls();
+    return buttons;
 }
 
 TRvOutputDialog::~TRvOutputDialog() = default;
@@ -182,11 +213,12 @@ void TRvOutputDialog::SetFileName(const QString& fileName) {
     fileNameEdit_->setText(fileName);
     if (folder_.isEmpty() && QFileInfo(fileName).isAbsolute()) {
         folder_ = QFileInfo(fileName).absolutePath();
+        proposedName_ = QFileInfo(fileName).fileName();
     }
 }
 
 QString TRvOutputDialog::FilePath() const {
-    return OutputFile::Complete(FileName(), folder_);
+    return OutputFile::Complete(FileName(), folder_, proposedName_);
 }
 
 void TRvOutputDialog::accept() {
@@ -253,25 +285,17 @@ void TRvOutputDialog::Setup() {
         return;
     }
     QPageSetupDialog dialog(&Printer(), this);
+    dialog.setLayoutDirection(Qt::RightToLeft);
     vcl::Application->Dialogs().ExecModal(dialog);
 }
 
 void TRvOutputDialog::Browse() {
-    const QString current = OutputFile::Complete(FileName(), folder_);
-    QFileDialog dialog(this, QStringLiteral("ذخيره‌ي گزارش"),
-                       current.isEmpty() ? folder_ : QFileInfo(current).absolutePath(),
-                       QStringLiteral("پرونده‌هاي PDF (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("RvFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QString current = FilePath();
     // The dialog's own OK asks before an existing file is replaced.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!current.isEmpty()) {
-        dialog.selectFile(current);
-    }
-    if (vcl::Application->Dialogs().ExecModal(dialog) == QDialog::Accepted &&
-        !dialog.selectedFiles().isEmpty()) {
-        SetFileName(dialog.selectedFiles().constFirst());
+    const QString chosen = OutputFile::Choose(
+        current.isEmpty() ? QDir(folder_).filePath(proposedName_) : current, this);
+    if (!chosen.isEmpty()) {
+        SetFileName(chosen);
     }
 }
 

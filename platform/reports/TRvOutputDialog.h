@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
 class QPrinter;
@@ -54,6 +55,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QGroupBox* MakeDestinationGroup();
+    QGroupBox* MakePrinterGroup();
+    QGroupBox* MakeFileGroup();
+    QDialogButtonBox* MakeButtons();
     void Setup();
     void Browse();
     void UpdateControls();
@@ -62,6 +67,7 @@ private:
     QStringList printers_;
     PageSetup page_;
     QString folder_;
+    QString proposedName_; // the file name first proposed, for a folder typed alone
     std::unique_ptr<QPrinter> printer_;
     QRadioButton* printerButton_;
     QRadioButton* previewButton_;

@@ -1,5 +1,7 @@
 #include "reports/TRvStatusWindow.h"
 
+#include "reports/ValueText.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -26,7 +28,8 @@ TRvStatusWindow::TRvStatusWindow(const QString& reportTitle, QWidget* parent) : 
     setLayoutDirection(Qt::RightToLeft);
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("ساختن گزارش «%1»").arg(reportTitle), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("ساختن گزارش «%1»").arg(ValueText::Isolated(reportTitle)), this));
     status_ = new QLabel(QStringLiteral("آغاز…"), this);
     status_->setObjectName(QStringLiteral("StatusLabel"));
     layout->addWidget(status_);
@@ -43,7 +46,7 @@ TRvStatusWindow::TRvStatusWindow(const QString& reportTitle, QWidget* parent) : 
     setMinimumWidth(340);
 }
 
-void TRvStatusWindow::Open() {
+void TRvStatusWindow::ShowCentred() {
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

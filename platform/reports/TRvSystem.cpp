@@ -51,7 +51,7 @@ void Print(const ReportDocument& document, const TRvOutputDialog& options,
             const QString text =
                 done < sheets
                     ? QStringLiteral("ساختن برگ %1 از %2").arg(Digits(done), Digits(sheets))
-                    : QStringLiteral("فرستادن به چاپگر «%1»").arg(printer);
+                    : QStringLiteral("فرستادن به چاپگر «%1»").arg(ValueText::Isolated(printer));
             return status.Step(text, done, sheets);
         });
 }
@@ -71,7 +71,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     // The status window stands from the first page laid out until the file is written or the
     // job handed over; the preview comes after it.
     TRvStatusWindow status(report.caption, QApplication::activeWindow());
-    status.Open();
+    status.ShowCentred();
     const std::optional<ReportDocument> document = LayOut(report, data, date_, status);
     if (!document) {
         return;

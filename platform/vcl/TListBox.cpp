@@ -13,9 +13,9 @@ TListBox::TListBox(TForm* owner, const TControlProps& props)
 }
 
 void TListBox::AddItem(const QString& line) {
-    auto* item = new QListWidgetItem(line, this);
+    addItem(line);
     if (itemHeight_ > 0)
-        item->setSizeHint(QSize(0, itemHeight_));
+        item(count() - 1)->setSizeHint(QSize(0, itemHeight_));
 }
 
 QString TListBox::Item(int index) const {

@@ -50,23 +50,51 @@ void TextListModel::Append(const QString& text) {
     endInsertRows();
 }
 
-qsizetype TextListModel::FindPrefix(QStringView typed) const {
-    const core::PrefixMatch match(typed);
+template <typename InShared, typename IsOwn>
+qsizetype TextListModel::Find(InShared&& inShared, IsOwn&& isOwn) const {
     qsizetype first = 0;
     for (const Part& part : parts_) {
         const qsizetype size = part.end - first;
         if (part.shared) {
             // A list given whole may have been cut at the end (a view counts its rows in an int).
-            if (const qsizetype found = part.shared->FindPrefix(typed); found >= 0 && found < size)
+            if (const qsizetype found = inShared(*part.shared); found >= 0 && found < size)
                 return first + found;
         } else {
             for (qsizetype i = 0; i < size; ++i)
-                if (match(part.own[i]))
+                if (isOwn(part.own[i]))
                     return first + i;
         }
         first = part.end;
     }
     return -1;
+}
+
+qsizetype TextListModel::FindPrefix(QStringView typed) const {
+    const core::PrefixMatch match(typed);
+    return Find([typed](const core::TextList& list) { return list.FindPrefix(typed); },
+                [&match](const QString& own) { return match(own); });
+}
+
+qsizetype TextListModel::FindText(QStringView text) const {
+    return Find([text](const core::TextList& list) { return list.FindText(text); },
+                [text](const QString& own) { return QStringView(own) == text; });
+}
+
+QModelIndexList TextListModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                     int hits, Qt::MatchFlags flags) const {
+    // The search the combo box makes: the first entry equal to a text, from the top, letter case
+    // kept. Every other search is Qt's own.
+    const Qt::MatchFlags exact = flags & ~Qt::MatchFixedString;
+    const bool comboSearch = start.isValid() && start.row() == 0 && !start.parent().isValid() &&
+                             (role == Qt::DisplayRole || role == Qt::EditRole) && hits == 1 &&
+                             exact == Qt::MatchCaseSensitive &&
+                             value.metaType() == QMetaType::fromType<QString>();
+    if (!comboSearch)
+        return QAbstractListModel::match(start, role, value, hits, flags);
+    const qsizetype row = FindText(value.toString());
+    if (row < 0)
+        return {};
+    return {index(static_cast<int>(row))};
 }
 
 int TextListModel::rowCount(const QModelIndex& parent) const {

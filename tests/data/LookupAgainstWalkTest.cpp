@@ -103,19 +103,26 @@ QString Resolved(db::TTable& t, const QString& last, const QString& first) {
         .arg(s.entered);
 }
 
-// A list's own search for the first entry that begins with a typed text, against the rule itself,
-// entry by entry: for lists of a whole column and of some rows, numbers among the texts.
+// A list's own searches, for the first entry that begins with a typed text (letter case aside)
+// and for the first that is the text, against the rules themselves, entry by entry: for lists of a
+// whole column and of some rows, numbers among the texts.
 void ExpectFindsAsTheRule(const core::TextList& list, const std::string& what) {
     const QStringList entries = list.ToStringList();
-    const QStringList typedTexts = {"",   "ر", "رض", "رضايي ", "a", "A", "AHM", "4",
-                                    "42", "7", "2.", "علي",    "S", "x", "#"};
+    const QStringList typedTexts = {
+        "",   "ر", "رض", "رضايي ", "رضايي", "a", "A",    "AHM", "Ahmadi", "ahmadi", "4",
+        "42", "7", "2.", "2.5",    "علي",   "S", "Sara", "x",   "#",      "Late",   "Broken"};
     for (const QString& typed : typedTexts) {
-        qsizetype expected = -1;
-        for (qsizetype i = 0; i < entries.size() && expected < 0; ++i)
+        qsizetype prefix = -1, equal = -1;
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
             if (entries[i].startsWith(typed, Qt::CaseInsensitive))
-                expected = i;
-        EXPECT_EQ(list.FindPrefix(typed), expected)
+                prefix = i;
+            if (entries[i] == typed)
+                equal = i;
+        }
+        EXPECT_EQ(list.FindPrefix(typed), prefix)
             << what << ", typed \"" << typed.toStdString() << "\"";
+        EXPECT_EQ(list.FindText(typed), equal)
+            << what << ", the text \"" << typed.toStdString() << "\"";
     }
 }
 

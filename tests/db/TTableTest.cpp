@@ -3,7 +3,9 @@
 #include "Helpers.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
+#include "db/TableStorage.h"
 #include "db/WriteTransaction.h"
+#include "db/choice/Database.h"
 #include "support/StorageTest.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -11,6 +13,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -325,6 +328,121 @@ TEST_F(TTableFileTest, ReadsATableFileMadeByAnotherToolWithItsOwnSchema) {
         TableFixture::Query(QStringLiteral("Outside.DB"),
                             QStringLiteral("SELECT fname, code FROM outside WHERE id = 3"));
     EXPECT_EQ(rows, (QList<QList<Value>>{{Value(u"Moham"), Value(9)}}));
+}
+
+// The walk to the rows whose field reads as a text, against the walk it stands for: every row
+// read by name and compared. Whatever the action does to the component, both meet the same rows,
+// raise the same errors and leave the component the same.
+TEST_F(TTableFileTest, WalkWhereMeetsTheRowsAndErrorsOfThePlainWalk) {
+    TableFixture::Exec(QStringLiteral("w.db"),
+                       QStringLiteral("CREATE TABLE w (k INTEGER, t); INSERT INTO w VALUES "
+                                      "(0,'ab'), (1,'ab'), (2,42), (3,NULL), (4,2.5), (5,'ba'), "
+                                      "(6,''), (7,'aab'), (8,'ab')"));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("w.db"));
+    using Action = std::function<void(int meeting)>;
+    const std::vector<std::pair<const char*, Action>> actions = {
+        {"reads", [&](int) { t.FieldValue(u"k"); }},
+        {"goes back once",
+         [&](int meeting) {
+             if (meeting == 1)
+                 t.First();
+         }},
+        {"leaves a row pending", [&](int) { t.Append(); }},
+        {"closes",
+         [&](int meeting) {
+             if (meeting == 1)
+                 t.Close();
+         }},
+        {"raises",
+         [&](int meeting) {
+             if (meeting == 2)
+                 throw core::Exception(QStringLiteral("stop"), QStringLiteral("E"));
+         }},
+    };
+    // The rows met, the error, and where the component was left.
+    const auto walked = [&](const std::function<void(const std::function<void()>&)>& walk,
+                            const Action& action) {
+        QStringList met;
+        const QString error = ErrorOf([&] {
+            walk([&] {
+                met << QString::number(t.RecNo());
+                action(static_cast<int>(met.size()) - 1);
+            });
+        });
+        met << error << (t.Active() ? QStringLiteral("open") : QStringLiteral("closed"))
+            << QString::number(t.RecNo()) << (t.Eof() ? QStringLiteral("end") : QString());
+        t.Close();
+        return met;
+    };
+    // Begun at the first row, as a lookup begins, or while a row is being appended, whose own
+    // value the walk reads at the row it stands at.
+    const std::function<void()> starts[] = {[&] {
+                                                t.Open();
+                                                t.First();
+                                            },
+                                            [&] {
+                                                t.Open();
+                                                t.First();
+                                                t.Append();
+                                                t.SetFieldValue(u"k", Value(5));
+                                                t.SetFieldValue(u"t", Value(42));
+                                            }};
+    for (const auto& start : starts)
+        for (const QString& field :
+             {QStringLiteral("t"), QStringLiteral("T"), QStringLiteral("none")})
+            for (const QString& text : {QStringLiteral("ab"), QStringLiteral("42"),
+                                        QStringLiteral("2.5"), QString(), QStringLiteral("zz")})
+                for (const auto& [what, action] : actions) {
+                    const QStringList plain = walked(
+                        [&](const std::function<void()>& onRow) {
+                            start();
+                            while (!t.Eof()) {
+                                if (data::VarEquals(t.FieldValue(field), text))
+                                    onRow();
+                                t.Next();
+                            }
+                        },
+                        action);
+                    const QStringList fast = walked(
+                        [&](const std::function<void()>& onRow) {
+                            start();
+                            t.WalkWhere(field, text, onRow);
+                        },
+                        action);
+                    EXPECT_EQ(fast, plain) << what << ", field " << field.toStdString()
+                                           << ", text \"" << text.toStdString() << "\"";
+                }
+}
+
+// The engine is for one thread: debug builds stop at the first use of a component, or the first
+// count of a text it read, from another thread than the one that has it.
+TEST_F(TTableFileTest, AComponentOrATextUsedFromAnotherThreadStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are asserted in debug builds only";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"Sara"), Value(u"Ahmadi"), Value(1390), Value(11)}});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    const Value name = t.FieldValue(u"lname");
+    EXPECT_DEATH(std::thread([&] { t.First(); }).join(), "another thread");
+    EXPECT_DEATH(std::thread([&] { const Value copy = name; }).join(), "another thread");
+    // On its own thread nothing stops.
+    EXPECT_EQ(Value(name), Value(u"Ahmadi"));
+}
+
+// A program that never chose where its tables are is told so at its first open, with the table.
+TEST_F(TTableFileTest, AnOpenBeforeAnyStorageIsChosenNamesTheMissingChoice) {
+    db::TableStorage::UseOpener({});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    const QString error = ErrorOf([&] { t.Open(); });
+    db::Database::UseFiles();
+    EXPECT_EQ(error, QStringLiteral("No storage is chosen for the tables of this run.\n"
+                                    "Table: stdata.db"));
+    EXPECT_FALSE(t.Active());
+    t.Open();
+    EXPECT_TRUE(t.Active());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "reports/PdfProbe.h"
 #include "reports/TRvOutputDialog.h"
 #include "selection/Unit4.h"
+#include "support/CommitProxy.h"
 #include "support/OperatorSteps.h"
 #include "support/ProgramScenario.h"
 #include "support/RecordingDialogService.h"
@@ -51,6 +52,40 @@ void ResetSelection() {
     SelectedCodes.fill(0);
     SelectedCount = 0;
     DuplicateFound = 0;
+}
+
+// The four tables, the student Sara Karimi (77) and six courses of 3 units, each selection row
+// made slow to store by a trigger, so that a stop falls among a confirm's rows. The courses' names.
+QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+    QStringList courses;
+    for (int c = 1; c <= 6; ++c) {
+        database.Insert(QStringLiteral("bdata"),
+                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
+        courses << QStringLiteral("Course %1").arg(c);
+    }
+    database.Exec(QStringLiteral(
+        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
+        "ROW EXECUTE FUNCTION slow()"));
+    return courses;
+}
+
+// Returns once a confirm is storing its rows (a row's trigger asleep in its transaction), however
+// long the confirm took to get there; after a minute at the most, so that a test fails, not hangs.
+void WaitUntilStoring(const TestDatabase& database) {
+    const auto storing = [&] {
+        return database
+                   .Query(QStringLiteral(
+                       "SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"))
+                   .value(0)
+                   .value(0) != Value(0);
+    };
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!storing() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 class ServerProgram : public testing::Test {
@@ -191,20 +226,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     // A server of its own, since this test stops it.
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    // Each selection row takes a while to store, so that the stop falls among them.
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SixCoursesStoredSlowly(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -219,7 +241,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
             std::thread stop([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                WaitUntilStoring(database);
                 server.Kill();
             });
             Press(Form4->Button2);
@@ -253,19 +275,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
 TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
-    database.Exec(QStringLiteral(
-        "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-        "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
-        "ROW EXECUTE FUNCTION slow()"));
+    const QStringList courses = SixCoursesStoredSlowly(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -317,7 +327,7 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
             ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"), courses);
             ASSERT_EQ(Form4->ListBox1->Items().size(), 6);
             std::thread stop([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                WaitUntilStoring(database);
                 freeze();
             });
             confirmErrors = boxWithin([&] {
@@ -345,6 +355,78 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
     EXPECT_EQ(afterFreeze, Value(0));
     EXPECT_EQ(database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
               (Rows{{77, 1}, {77, 2}, {77, 3}, {77, 4}, {77, 5}, {77, 6}}));
+}
+
+// The connection breaks after COMMIT was sent and before its answer came: the desk cannot know
+// from its answer whether its rows were stored. Whether the server had the COMMIT or not, and
+// whether the desk reaches the server again at once or only later, the selection is stored once.
+TEST_F(ServerProgram, ACommitWhoseAnswerIsLostIsStoredOnceWhateverTheServerDid) {
+    using Break = testsupport::CommitProxy::Break;
+    const struct {
+        const char* what;
+        Break when;
+        bool outOfReachAfterwards;
+        const char16_t* box; // empty: the confirm ends as stored
+    } cases[] = {
+        {"stored, told at once", Break::AfterTheServerAnswered, false, u""},
+        {"not stored, told at once", Break::BeforeTheServerHasIt, false, u"Nothing was stored."},
+        {"stored, told later", Break::AfterTheServerAnswered, true, u"not known yet"},
+        {"not stored, told later", Break::BeforeTheServerHasIt, true, u"not known yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSelection();
+        TestDatabase database;
+        database.CreateDefaultTables();
+        database.Insert(QStringLiteral("stdata"),
+                        {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
+        database.Insert(QStringLiteral("bdata"), {{Value(1), Value(u"Course 1"), Value(3)},
+                                                  {Value(2), Value(u"Course 2"), Value(3)}});
+        testsupport::CommitProxy proxy(testsupport::TestServer::Url(), c.when,
+                                       c.outOfReachAfterwards);
+        testsupport::RecordingDialogService boxes;
+        QStringList first;
+        bool openAfterFirst = false, openAfterRepeat = false;
+        const int exit = testsupport::RunProgramScenario(
+            &boxes,
+            [&] {
+                ChooseCourses(QStringLiteral("Karimi"), QStringLiteral("Sara"),
+                              {QStringLiteral("Course 1"), QStringLiteral("Course 2")});
+                Press(Form4->Button2);
+                first = boxes.Texts();
+                openAfterFirst = Form4->isVisible();
+                if (!openAfterFirst)
+                    return;
+                proxy.Allow();
+                Press(Form4->Button2); // the same confirm again
+                openAfterRepeat = Form4->isVisible();
+            },
+            proxy.Url(database.Name()));
+        EXPECT_EQ(exit, 0);
+        EXPECT_TRUE(proxy.Broke());
+        const QString box = QString::fromUtf16(c.box);
+        if (box.isEmpty()) {
+            EXPECT_EQ(first, QStringList());
+            EXPECT_FALSE(openAfterFirst);
+        } else {
+            ASSERT_EQ(first.size(), 1);
+            EXPECT_TRUE(first[0].startsWith(u"The database server cannot be reached.\n"))
+                << first[0].toStdString();
+            EXPECT_TRUE(first[0].contains(box)) << first[0].toStdString();
+            EXPECT_TRUE(openAfterFirst);
+            EXPECT_FALSE(openAfterRepeat);
+            EXPECT_EQ(boxes.Texts().size(), 1); // the repeat stored without a word
+        }
+        EXPECT_EQ(
+            database.Query(QStringLiteral("SELECT stcode, bcode FROM vahed ORDER BY row_order")),
+            (Rows{{77, 1}, {77, 2}}));
+        // Every answer given is given once: no token is left but the last write's.
+        EXPECT_LE(database.Query(QStringLiteral("SELECT count(*) FROM unitselection_writes"))
+                      .value(0)
+                      .value(0)
+                      .Integer(),
+                  1);
+    }
 }
 
 } // namespace

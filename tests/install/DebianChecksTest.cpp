@@ -91,6 +91,8 @@ TEST(DebianChecks, TheAppStreamMetadataAndTheMenuEntryItLaunchesAreValid) {
         metainfo.contains(u"<launchable type=\"desktop-id\">unitselection.desktop</launchable>"));
     EXPECT_TRUE(metainfo.contains(u"<name xml:lang=\"fa\">انتخاب واحد</name>"));
     EXPECT_TRUE(metainfo.contains(u"<project_license>MIT</project_license>"));
+    EXPECT_TRUE(metainfo.contains(
+        u"<url type=\"bugtracker\">https://unitselection.example.org/bugs/</url>"));
     EXPECT_EQ(metainfo.count(u"<screenshot"), 5 + 1) << "one a window, and the list";
 }
 
@@ -115,7 +117,8 @@ TEST(DebianChecks, TheCopyrightFileIsMachineReadableAndCarriesTheLicence) {
     EXPECT_TRUE(copyright.startsWith(
         u"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
     for (const char16_t* files :
-         {u"Files: *\n", u"Files: share/icons/unitselection.svg\n", u"Files: share/rav1.rav\n"})
+         {u"Files: *\n", u"Files: share/icons/unitselection.svg share/icons/png/*\n",
+          u"Files: share/rav1.rav\n"})
         EXPECT_TRUE(copyright.contains(QString::fromUtf16(files)))
             << QString::fromUtf16(files).toStdString();
 

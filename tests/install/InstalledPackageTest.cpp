@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -43,6 +44,13 @@ TEST(InstalledPackage, HoldsTheProgramsTheLauncherTheMenuEntryTheIconAndTheRepor
     EXPECT_TRUE(InstalledTree::Read(
                     InstalledTree::Path("usr/share/icons/hicolor/scalable/apps/unitselection.svg"))
                     .contains("<svg"));
+    // The icon drawn at each usual size too, for a menu without an SVG loader.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage icon(InstalledTree::Path(
+            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/unitselection.png").arg(size)));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+        EXPECT_TRUE(icon.hasAlphaChannel()) << size;
+    }
     // Everyone's PATH gets the launcher and the tool, not a program called "Project1".
     EXPECT_EQ(QDir(InstalledTree::Path("usr/bin")).entryList(QDir::Files | QDir::System),
               (QStringList{"tabletool", "unitselection"}));
@@ -69,7 +77,9 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
     EXPECT_TRUE(HasPersianLetters(entry.value("Comment[fa]")));
     EXPECT_FALSE(entry.value("Name").isEmpty());
     EXPECT_TRUE(QFileInfo(InstalledTree::Path("usr/bin/" + entry.value("Exec"))).isExecutable());
-    EXPECT_EQ(entry.value("Categories"), "Office;Education;");
+    // One main category, so that the entry shows once in the menus.
+    EXPECT_EQ(entry.value("Categories"), "Office;");
+    EXPECT_EQ(entry.value("X-GNOME-SingleWindow"), "true");
 
     // The desktop's own checker, where it is installed (desktop-file-utils).
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
@@ -78,10 +88,7 @@ TEST(InstalledPackage, MenuEntryStartsTheLauncherUnderAPersianNameWithOurIcon) {
             validator, {InstalledTree::Path("usr/share/applications/unitselection.desktop")},
             QProcessEnvironment::systemEnvironment());
         EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
-        // A hint is not a fault: it says that two main categories put the entry in two menus,
-        // which the office's Office and Education menus are meant to do.
-        for (const QString& line : check.output.split(u'\n', Qt::SkipEmptyParts))
-            EXPECT_TRUE(line.contains(u": hint: ")) << line.toStdString();
+        EXPECT_EQ(check.output, QString()) << "not even a hint";
     }
 }
 
@@ -127,7 +134,10 @@ TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {
           "fonts-freefarsi", "fonts-dejavu-core", "fonts-liberation2", "libqt6svg6"})
         EXPECT_TRUE(depends.contains(needed))
             << needed << " missing from " << depends.join(", ").toStdString();
-    EXPECT_TRUE(names(field("Recommends")).contains("qt6-translations-l10n"));
+    const QStringList recommends = names(field("Recommends"));
+    EXPECT_TRUE(recommends.contains("qt6-translations-l10n"));
+    EXPECT_TRUE(recommends.contains("qt6-wayland")) << "a Wayland desktop needs it to start";
+    EXPECT_EQ(names(field("Suggests")), (QStringList{"cups", "postgresql-client"}));
 }
 
 } // namespace

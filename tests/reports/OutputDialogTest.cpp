@@ -1,13 +1,16 @@
 #include "reports/OutputFile.h"
 #include "reports/ProjectReader.h"
 #include "reports/TRvOutputDialog.h"
+#include "reports/ValueText.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
 #include "vcl/TApplication.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -120,11 +124,25 @@ TEST(OutputDialog, SpeaksPersianRightToLeftInTheMiddleOfTheScreen) {
     dialog.hide();
 }
 
-// The file choice in the dialog, with the application's boxes recorded: a name is made whole in
-// the proposed folder, and the dialog stays open until the file can be written.
+// The file choice in the dialog, with the engine's boxes recorded: a name is made whole in the
+// proposed folder, and the dialog stays open until the file can be written.
 class FileChoice : public ::testing::Test {
 protected:
-    FileChoice() { application.UseDialogs(dialogs); }
+    FileChoice() {
+        application.UseDialogs(dialogs);
+        dialogs.OnExec = [this](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            EXPECT_NE(box, nullptr);
+            if (box == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(box->layoutDirection(), Qt::RightToLeft);
+            boxes.append({box->icon(), box->text()});
+            return answer;
+        };
+    }
+
+    static QString Isolated(const QString& path) { return reports::ValueText::Isolated(path); }
 
     // Presses OK with this name typed; true when the dialog closed accepted.
     bool Accept(TRvOutputDialog& dialog, const QString& typed) {
@@ -138,6 +156,8 @@ protected:
     testsupport::TempFolder folder;
     testsupport::RecordingDialogService dialogs;
     vcl::TApplication application;
+    QList<std::pair<QMessageBox::Icon, QString>> boxes; // the engine's, in order
+    int answer = QMessageBox::No;                       // to a question
 };
 
 TEST_F(FileChoice, ANameIsMadeWholeInTheProposedFolder) {
@@ -152,7 +172,13 @@ TEST_F(FileChoice, ANameIsMadeWholeInTheProposedFolder) {
         {"report.PDF", folder.File(QStringLiteral("proposed/report.PDF"))},
         {"sub/../x", folder.File(QStringLiteral("proposed/x.pdf"))},
         {"  spaced.pdf  ", folder.File(QStringLiteral("proposed/spaced.pdf"))},
+        // A folder, named with its separator or as it stands, takes the proposed file.
+        {"sub/", folder.File(QStringLiteral("proposed/sub/student.pdf"))},
+        {"sub", folder.File(QStringLiteral("proposed/sub/student.pdf"))},
+        {"sub.pdf", folder.File(QStringLiteral("proposed/sub.pdf/student.pdf"))},
     };
+    ASSERT_TRUE(QDir(folder.File(QStringLiteral("proposed"))).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(folder.File(QStringLiteral("proposed"))).mkdir(QStringLiteral("sub.pdf")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
@@ -160,7 +186,7 @@ TEST_F(FileChoice, ANameIsMadeWholeInTheProposedFolder) {
         const QString typed = *c.typed == '\0' ? proposed : QString::fromUtf8(c.typed);
         EXPECT_TRUE(Accept(dialog, typed));
         EXPECT_EQ(dialog.FilePath(), c.path);
-        EXPECT_TRUE(dialogs.Boxes().empty());
+        EXPECT_TRUE(boxes.isEmpty());
     }
     // The working folder, where the program keeps its tables, is never where a bare name goes.
     EXPECT_NE(QFileInfo(cases[1].path).absolutePath(), QDir::currentPath());
@@ -175,24 +201,16 @@ TEST_F(FileChoice, AnExistingFileIsReplacedOnlyAfterAYes) {
     TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
     dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
 
-    QStringList questions;
-    int answer = QMessageBox::No;
-    dialogs.OnExec = [&](QDialog& box) {
-        auto* question = qobject_cast<QMessageBox*>(&box);
-        EXPECT_NE(question, nullptr);
-        questions << (question != nullptr ? question->text() : QString());
-        return answer;
-    };
     EXPECT_FALSE(Accept(dialog, QStringLiteral("old")));
     EXPECT_TRUE(dialog.isVisible()); // for another choice
     answer = QMessageBox::Yes;
     EXPECT_TRUE(Accept(dialog, QStringLiteral("old")));
     EXPECT_EQ(dialog.FilePath(), existing);
-    EXPECT_EQ(
-        questions,
-        QStringList(2, QStringLiteral(
-                           "پرونده‌ي «%1» هست. به جاي آن نوشته شود؟")
-                           .arg(existing)));
+    const auto question = std::make_pair(
+        QMessageBox::Question,
+        QStringLiteral("پرونده‌ي «%1» هست. به جاي آن نوشته شود؟")
+            .arg(Isolated(existing)));
+    EXPECT_EQ(boxes, decltype(boxes)({question, question}));
     // Asking wrote nothing: the old file is as it was until the report is written.
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old"));
@@ -200,7 +218,8 @@ TEST_F(FileChoice, AnExistingFileIsReplacedOnlyAfterAYes) {
 
 TEST_F(FileChoice, AFolderThatCannotTakeTheFileIsReportedAndTheDialogStaysOpen) {
     ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("locked")));
-    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("taken.pdf")));
+    // A folder that holds a folder in the proposed file's place.
+    ASSERT_TRUE(QDir(folder.Path()).mkpath(QStringLiteral("taken/student.pdf")));
     const QString locked = folder.File(QStringLiteral("locked"));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     struct Case {
@@ -211,16 +230,22 @@ TEST_F(FileChoice, AFolderThatCannotTakeTheFileIsReportedAndTheDialogStaysOpen) 
         {folder.File(QStringLiteral("missing/report.pdf")),
          QStringLiteral(
              "پوشه‌ي «%1» وجود ندارد. پوشه‌ي ديگري برگزينيد.")
-             .arg(folder.File(QStringLiteral("missing")))},
-        {QStringLiteral("taken.pdf"),
+             .arg(Isolated(folder.File(QStringLiteral("missing"))))},
+        // A folder typed with its separator is that folder, and it must be there.
+        {folder.File(QStringLiteral("absent/")),
+         QStringLiteral(
+             "پوشه‌ي «%1» وجود ندارد. پوشه‌ي ديگري برگزينيد.")
+             .arg(Isolated(folder.File(QStringLiteral("absent"))))},
+        {QStringLiteral("taken"),
          QStringLiteral(
              "«%1» يک پوشه است؛ نام پرونده‌اي را بنويسيد.")
-             .arg(folder.File(QStringLiteral("taken.pdf")))},
+             .arg(Isolated(folder.File(QStringLiteral("taken/student.pdf"))))},
         // Not even the superuser writes here.
         {QStringLiteral("/proc/report.pdf"),
          QStringLiteral(
-             "در پوشه‌ي «/proc» نمي‌توان نوشت. پوشه‌ي ديگري "
-             "برگزينيد.")},
+             "در پوشه‌ي «%1» نمي‌توان نوشت. پوشه‌ي ديگري "
+             "برگزينيد.")
+             .arg(Isolated(QStringLiteral("/proc")))},
     };
     if (geteuid() != 0) { // the superuser writes into a folder without write permission
         cases.push_back(
@@ -228,28 +253,104 @@ TEST_F(FileChoice, AFolderThatCannotTakeTheFileIsReportedAndTheDialogStaysOpen) 
              QStringLiteral(
                  "در پوشه‌ي «%1» نمي‌توان نوشت. پوشه‌ي ديگري "
                  "برگزينيد.")
-                 .arg(locked)});
+                 .arg(Isolated(locked))});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        dialogs.Clear();
+        boxes.clear();
         TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
         dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
         EXPECT_FALSE(Accept(dialog, c.typed));
         EXPECT_TRUE(dialog.isVisible());
-        ASSERT_EQ(dialogs.Boxes().size(), 1u);
-        EXPECT_EQ(dialogs.Boxes()[0].kind, vcl::DialogService::Box::Error);
-        EXPECT_EQ(dialogs.Boxes()[0].text, c.message);
+        EXPECT_EQ(boxes, decltype(boxes)({{QMessageBox::Critical, c.message}}));
         dialog.hide();
     }
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Another choice then goes through.
-    dialogs.Clear();
+    boxes.clear();
     TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
     dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
     EXPECT_TRUE(Accept(dialog, QStringLiteral("student")));
-    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Where the ink of a character of the box's text begins on its line, from the left, as the box's
+// label lays it out (its font, its paragraph direction); -1 for one without a glyph.
+double PlaceOf(const QLabel& label, qsizetype index) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setTextDirection(label.layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(index), 1)) {
+        if (!run.positions().isEmpty()) {
+            return run.positions().constFirst().x();
+        }
+    }
+    return -1.0;
+}
+
+TEST_F(FileChoice, TheEnginesBoxesArePersianParagraphsWithThePathAsTyped) {
+    const QString missing = folder.File(QStringLiteral("missing"));
+    TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
+    dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
+    bool seen = false;
+    dialogs.OnExec = [&](QDialog& box) {
+        seen = true;
+        box.show();
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (label == nullptr) {
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
+        const QString text = label->text();
+        const qsizetype path = text.indexOf(missing);
+        const qsizetype stop = text.lastIndexOf(u'.');
+        // The first word stands rightmost, the full stop leftmost; the guillemets open at the
+        // right of the path and close at its left; the path reads from its root at its left.
+        EXPECT_GT(PlaceOf(*label, 0), PlaceOf(*label, stop));
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (i != stop && PlaceOf(*label, i) >= 0.0) {
+                EXPECT_GT(PlaceOf(*label, i), PlaceOf(*label, stop)) << i;
+                EXPECT_LT(PlaceOf(*label, i), PlaceOf(*label, 0)) << i;
+            }
+        }
+        EXPECT_GT(PlaceOf(*label, text.indexOf(u'«')), PlaceOf(*label, path + missing.size()));
+        EXPECT_LT(PlaceOf(*label, text.indexOf(u'»')), PlaceOf(*label, path));
+        for (qsizetype i = path; i + 1 < path + missing.size(); ++i) {
+            EXPECT_LT(PlaceOf(*label, i), PlaceOf(*label, i + 1)) << "the path as typed, at " << i;
+        }
+        box.hide();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(Accept(dialog, missing + QStringLiteral("/report.pdf")));
+    EXPECT_TRUE(seen);
+}
+
+TEST(OutputDialog, EachBoxIsNamedForAScreenReaderByItsOwnLabel) {
+    TRvOutputDialog dialog({QStringLiteral("Office")}, QStringLiteral("Units"),
+                           reports::PageSetup{});
+    const struct {
+        const char* box;
+        const char* name;
+    } cases[] = {
+        // (A drop-down list's name is its value; its label is told as a relation.)
+        {"CopiesBox", "تعداد نسخه"},
+        {"FromPageBox", "از صفحه‌ي"},
+        {"ToPageBox", "تا صفحه‌ي"},
+        {"FileNameEdit", "پرونده‌ي PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        QAccessibleInterface* box =
+            QAccessible::queryAccessibleInterface(Child<QWidget>(dialog, c.box));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
 }
 
 TEST(OutputFile, TheProposedFileIsNamedAfterTheStudentInAFolderThatExists) {

@@ -91,7 +91,8 @@ TEST(PdfOutput, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {
         FAIL() << "written";
     } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("پرونده‌ي «%1» را نمي‌توان نوشت: ").arg(pdf)))
+            QStringLiteral("پرونده‌ي «%1» را نمي‌توان نوشت: ")
+                .arg(reports::ValueText::Isolated(pdf))))
             << e.what();
     }
     EXPECT_TRUE(

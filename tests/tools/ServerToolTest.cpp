@@ -129,6 +129,7 @@ TEST_F(ServerTool, CopyTakesTheFourTablesToTheServerAndBackRowForRow) {
         TableTool::Run({QStringLiteral("copy"), folder_.Path(), database_->Url()});
     ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
     EXPECT_TRUE(up.out.contains(u"stdata: copied 3 rows")) << up.out.toStdString();
+    EXPECT_EQ(up.err, QString()); // the server's notices are no errors
     EXPECT_EQ(DumpAll(database_->Url()), before);
 
     // Back into a new folder: the same rows in the same order.

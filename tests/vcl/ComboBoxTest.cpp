@@ -1,4 +1,5 @@
 #include "core/Exception.h"
+#include "core/TextList.h"
 #include "support/EditMenu.h"
 #include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -375,6 +377,90 @@ TEST_F(ComboBox, CompletionTakesTheFirstEntryThatBeginsWithTheTextLetterCaseIgno
                             Qt::NoModifier);
         EXPECT_EQ(ComboBox1->Text(), expected) << text.toStdString();
     }
+}
+
+// A list held elsewhere, as a table's list is: the box searches it through its own search.
+class HeldTexts final : public core::TextList {
+public:
+    explicit HeldTexts(QStringList texts) : texts_(std::move(texts)) {}
+    qsizetype Count() const override { return texts_.size(); }
+    QStringView At(qsizetype index) const override { return texts_[index]; }
+
+private:
+    QStringList texts_;
+};
+
+TEST_F(ComboBox, TheListsSearchForAnEntryAnswersAsQtsOwn) {
+    ComboBox1->AddItems(std::make_shared<HeldTexts>(
+        QStringList{QStringLiteral("Bahar"), QStringLiteral("Zand"), QStringLiteral("ahmad")}));
+    ComboBox1->AddItem(QStringLiteral("Zand"));
+    const QAbstractItemModel* model = ComboBox1->model();
+    const QModelIndex top = model->index(0, 0), second = model->index(1, 0);
+    const Qt::MatchFlags exact = Qt::MatchExactly | Qt::MatchCaseSensitive;
+    const Qt::MatchFlags fixed = Qt::MatchFixedString | Qt::MatchCaseSensitive;
+    const struct {
+        QModelIndex start;
+        int role, hits;
+        Qt::MatchFlags flags;
+    } searches[] = {
+        {top, Qt::DisplayRole, 1, exact},
+        {top, Qt::DisplayRole, 1, fixed},
+        {top, Qt::EditRole, 1, fixed},
+        {top, Qt::DisplayRole, -1, fixed},
+        {second, Qt::DisplayRole, 1, fixed},
+        {top, Qt::DisplayRole, 1, Qt::MatchFixedString},
+        {top, Qt::DisplayRole, 1, Qt::MatchStartsWith},
+        {top, Qt::ToolTipRole, 1, fixed},
+    };
+    for (const char* text : {"Bahar", "ahmad", "AHMAD", "Zand", "Zand ", "Zan", "رضايي", "", "x"})
+        for (const auto& s : searches) {
+            const QVariant value(QString::fromUtf8(text));
+            EXPECT_EQ(model->match(s.start, s.role, value, s.hits, s.flags),
+                      model->QAbstractItemModel::match(s.start, s.role, value, s.hits, s.flags))
+                << text << " flags " << s.flags.toInt() << " hits " << s.hits;
+        }
+}
+
+TEST_F(ComboBox, TheListDropsDownWithTheFirstEntryEqualToAnEditedTextCurrent) {
+    // Qt's box makes the first entry equal to the text current when the edit field loses the
+    // focus after an edit, as it does when the list drops down; an entry held elsewhere counts.
+    ComboBox1->AddItems(std::make_shared<HeldTexts>(
+        QStringList{QStringLiteral("Bahar"), QStringLiteral("Zand"), QStringLiteral("ahmad")}));
+    const QStringList entries = ComboBox1->Items();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ComboBox1->setFocus();
+    const struct {
+        const char* text;
+        int current; // the list's current entry once it has dropped down
+    } cases[] = {
+        {"Bahar", 5},  {"ahmad", 1},  {"Zand", 7}, {"رضايي", 3},
+        {"AHMAD", -1}, {"Zand ", -1}, {"Zan", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        ASSERT_EQ(c.current, entries.indexOf(text)) << c.text;
+        // The text with one character more, which the operator deletes: no completion runs.
+        ComboBox1->SetText(text + u'#');
+        Edit()->end(false);
+        QTest::keyClick(ComboBox1, Qt::Key_Backspace);
+        ASSERT_EQ(ComboBox1->Text(), text);
+        ComboBox1->showPopup();
+        EXPECT_EQ(ComboBox1->currentIndex(), c.current) << c.text;
+        EXPECT_EQ(ComboBox1->Text(), text) << c.text;
+        ComboBox1->hidePopup();
+        ComboBox1->setFocus();
+    }
+    // A text that equals no entry keeps the entry that a completion made current before.
+    ComboBox1->SetText(QString());
+    TypePersian(ComboBox1, QStringLiteral("رح"));
+    ASSERT_EQ(ComboBox1->Text(), QStringLiteral("رحيمي"));
+    Edit()->end(false);
+    TypePersian(ComboBox1, QStringLiteral("#"));
+    ComboBox1->showPopup();
+    EXPECT_EQ(ComboBox1->currentIndex(), 4);
+    ComboBox1->hidePopup();
+    EXPECT_EQ(seen.count(QStringLiteral("رحيمي#")), 1) << "leaving the box fires nothing more";
 }
 
 } // namespace

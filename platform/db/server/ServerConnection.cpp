@@ -358,8 +358,8 @@ ServerResult ServerConnection::ExecBinary(const char* sql, const ServerParams& p
     return Run(sql, params, table, 1);
 }
 
-void ServerConnection::Begin(const QString& table) {
-    Exec("BEGIN", {}, table);
+void ServerConnection::Begin(const QString& table, const char* sql) {
+    Exec(sql, {}, table);
     inTransaction_ = true;
 }
 
@@ -526,6 +526,58 @@ void ServerConnection::CopyEnd(const QString& table) {
     }
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         throw EngineError::Make(Describe(result.get(), table));
+}
+
+bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
+                               const std::function<void(const char* line, int length)>& row,
+                               const std::atomic<bool>* stop) {
+    const QStringList tableLine{QStringLiteral("Table: %1").arg(table)};
+    if (!inTransaction_)
+        Connect();
+    else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+        ThrowUnreachable(tableLine);
+    {
+        const ServerResult begun = Send(sql.constData(), {}, 0);
+        if (LostWith(begun.get(), conn_.get())) {
+            if (conn_)
+                Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+            ThrowUnreachable(tableLine);
+        }
+        if (PQresultStatus(begun.get()) != PGRES_COPY_OUT)
+            throw EngineError::Make(Describe(begun.get(), table));
+    }
+    for (;;) {
+        if (stop != nullptr && *stop) {
+            Drop(QStringLiteral("The read was stopped."));
+            return false;
+        }
+        char* line = nullptr;
+        const int length = PQgetCopyData(conn_.get(), &line, 1);
+        if (length > 0) {
+            row(line, length);
+            PQfreemem(line);
+            continue;
+        }
+        if (length == -1)
+            break; // the end of the rows: the statement's own result follows
+        if (length < -1 || !WaitSocket(POLLIN) || PQconsumeInput(conn_.get()) == 0) {
+            if (length >= -1 && PQstatus(conn_.get()) == CONNECTION_OK)
+                Drop(QStringLiteral("The server gave no answer within %1 s.")
+                         .arg(deadline_.count() / 1000.0));
+            else
+                Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+            ThrowUnreachable(tableLine);
+        }
+    }
+    const ServerResult result = Collect();
+    if (LostWith(result.get(), conn_.get())) {
+        if (conn_)
+            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+        ThrowUnreachable(tableLine);
+    }
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw EngineError::Make(Describe(result.get(), table));
+    return true;
 }
 
 void ServerConnection::CopyCancel() noexcept {

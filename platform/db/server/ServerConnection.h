@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,7 +61,7 @@ public:
     ServerResult ExecBinary(const char* sql, const ServerParams& params, const QString& table);
 
     // One transaction at a time on the connection.
-    void Begin(const QString& table);
+    void Begin(const QString& table, const char* sql = "BEGIN");
     // A transaction that stores rows for a window, with its token (see above).
     void BeginWrite(const QString& table);
     // Notes a row that the write stores, as its statement's values.
@@ -74,6 +76,12 @@ public:
     void CopyData(const QByteArray& rows, const QString& table);
     void CopyEnd(const QString& table);
     void CopyCancel() noexcept;
+    // COPY ... TO STDOUT: each row as the server sends it (text form, its line end included),
+    // handed to `row` while it arrives, never the whole result at once. When `stop` is set the
+    // connection is dropped and false returned.
+    bool CopyOut(const QByteArray& sql, const QString& table,
+                 const std::function<void(const char* line, int length)>& row,
+                 const std::atomic<bool>* stop);
 
     // The lines that describe a failed statement: its meaning, the server's own words, the table.
     QStringList Describe(const pg_result* result, const QString& table) const;

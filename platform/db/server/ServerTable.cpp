@@ -4,6 +4,7 @@
 #include "db/Identifier.h"
 #include "db/Snapshot.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSnapshotRead.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -20,40 +21,14 @@ QByteArray Utf8(const QString& text) {
     return text.toUtf8();
 }
 
-// One field of a result in text form into a snapshot column, by the field's type; a value that
-// does not read as its type (a column of a type the program does not know) is kept as text.
+// One field of a result in text form into a snapshot column, as a whole read adds it.
 void AddCell(SnapshotColumn& column, const FieldDef& field, const PGresult* result, int row,
              int col) {
-    if (PQgetisnull(result, row, col)) {
+    if (PQgetisnull(result, row, col))
         column.AddNull();
-        return;
-    }
-    const char* text = PQgetvalue(result, row, col);
-    const int length = PQgetlength(result, row, col);
-    switch (field.type) {
-    case FieldDef::Type::Integer:
-    case FieldDef::Type::SmallInt: {
-        std::int64_t number = 0;
-        const auto [end, ec] = std::from_chars(text, text + length, number);
-        if (ec == std::errc() && end == text + length) {
-            column.AddInteger(number);
-            return;
-        }
-        break;
-    }
-    case FieldDef::Type::Real: {
-        double number = 0;
-        const auto [end, ec] = std::from_chars(text, text + length, number);
-        if (ec == std::errc() && end == text + length) {
-            column.AddReal(number);
-            return;
-        }
-        break;
-    }
-    case FieldDef::Type::Text:
-        break;
-    }
-    column.AddTextUtf8(QByteArrayView(text, length));
+    else
+        ServerSnapshotRead::AddCell(column, field, PQgetvalue(result, row, col),
+                                    PQgetlength(result, row, col));
 }
 
 } // namespace
@@ -69,11 +44,17 @@ Value ServerTable::CellValue(const FieldDef& field, const PGresult* result, int 
 ServerTable::ServerTable(std::shared_ptr<ServerConnection> connection, const QString& fileName)
     : connection_(std::move(connection)), name_(QFileInfo(fileName).completeBaseName()) {
     ReadSchema();
-    Rows();
+    // The rows are read in the background, as a table file's are; the first scan waits for them.
+    read_ = std::make_unique<ServerSnapshotRead>(
+        ServerSnapshotRead::Source{connection_->Url(), connection_->Deadline(), name_, fields_});
 }
 
 ServerTable::~ServerTable() {
     RollbackWrite();
+}
+
+bool ServerTable::RowsPending() const {
+    return read_ != nullptr;
 }
 
 void ServerTable::ReadSchema() {
@@ -125,7 +106,7 @@ void ServerTable::ReadSchema() {
     deleteAll_ = Utf8(QStringLiteral("DELETE FROM %1").arg(table));
 }
 
-bool ServerTable::ReadFrom(std::int64_t after, bool whole) {
+bool ServerTable::ReadFrom(std::int64_t after) {
     const ServerResult result =
         connection_->Exec(select_.constData(), {Utf8(name_), QByteArray::number(after)}, name_);
     const PGresult* r = result.get();
@@ -137,45 +118,34 @@ bool ServerTable::ReadFrom(std::int64_t after, bool whole) {
                             "create URL"),
              QStringLiteral("Table: %1").arg(name_)});
     const std::int64_t generation = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
-    if (!whole && generation != generation_)
+    if (generation != generation_)
         return false;
     const int columns = static_cast<int>(fields_.size());
     // The rows in table order: by their ordering number, which the server hands out in the
     // order of the commits.
     std::vector<std::pair<std::int64_t, int>> order;
     order.reserve(static_cast<std::size_t>(rows));
-    bool sorted = true;
-    for (int row = 0; row < rows; ++row) {
-        if (PQgetisnull(r, row, 1))
-            continue;
-        const std::int64_t number = std::strtoll(PQgetvalue(r, row, 1), nullptr, 10);
-        sorted = sorted && (order.empty() || order.back().first < number);
-        order.emplace_back(number, row);
+    for (int row = 0; row < rows; ++row)
+        if (!PQgetisnull(r, row, 1))
+            order.emplace_back(std::strtoll(PQgetvalue(r, row, 1), nullptr, 10), row);
+    std::sort(order.begin(), order.end());
+    QList<Value> values(columns);
+    for (const auto& [number, row] : order) {
+        for (int c = 0; c < columns; ++c)
+            values[c] = CellValue(fields_[c], r, row, c + 2);
+        snapshot_->Append(values);
     }
-    if (!sorted)
-        std::sort(order.begin(), order.end());
-    if (whole) {
-        auto fresh = std::make_shared<Snapshot>(columns);
-        fresh->Reserve(static_cast<qsizetype>(order.size()));
-        for (const auto& [number, row] : order) {
-            for (int c = 0; c < columns; ++c)
-                AddCell(fresh->Column(c), fields_[c], r, row, c + 2);
-            fresh->EndRow();
-        }
-        fresh->EndLoad();
-        snapshot_ = std::move(fresh);
-    } else {
-        QList<Value> values(columns);
-        for (const auto& [number, row] : order) {
-            for (int c = 0; c < columns; ++c)
-                values[c] = CellValue(fields_[c], r, row, c + 2);
-            snapshot_->Append(values);
-        }
-    }
-    const std::int64_t last = order.empty() ? after : order.back().first;
-    lastOrder_ = last;
-    generation_ = generation;
+    if (!order.empty())
+        lastOrder_ = order.back().first;
     return true;
+}
+
+void ServerTable::ReadWhole() {
+    const ServerSnapshotRead::Rows rows = ServerSnapshotRead::Read(
+        *connection_, {connection_->Url(), connection_->Deadline(), name_, fields_}, nullptr);
+    snapshot_ = rows.snapshot;
+    lastOrder_ = rows.lastOrder;
+    generation_ = rows.generation;
 }
 
 void ServerTable::ReadOrigins(
@@ -209,8 +179,16 @@ void ServerTable::ReadOrigins(
 }
 
 std::shared_ptr<Snapshot> ServerTable::Rows() {
-    if (!snapshot_ || !ReadFrom(lastOrder_, false))
-        ReadFrom(0, true);
+    if (read_) {
+        // Taken out first: a failed read is not waited for again; the next scan reads here.
+        const std::unique_ptr<ServerSnapshotRead> read = std::move(read_);
+        const ServerSnapshotRead::Rows rows = read->Take();
+        snapshot_ = rows.snapshot;
+        lastOrder_ = rows.lastOrder;
+        generation_ = rows.generation;
+    }
+    if (!snapshot_ || !ReadFrom(lastOrder_))
+        ReadWhole();
     return snapshot_;
 }
 
@@ -251,6 +229,7 @@ void ServerTable::Insert(const QList<Value>& row) {
 
 void ServerTable::DeleteAll() {
     connection_->Exec(deleteAll_.constData(), {}, name_);
+    read_.reset(); // what it reads is gone
     snapshot_.reset();
 }
 

@@ -14,6 +14,7 @@ struct pg_result;
 namespace db {
 
 class ServerConnection;
+class ServerSnapshotRead;
 class Snapshot;
 
 // One table on a PostgreSQL server, shared by every component that names it in this run. The
@@ -48,6 +49,7 @@ public:
     bool Current() const override { return true; }
 
     std::shared_ptr<Snapshot> Rows() override;
+    bool RowsPending() const override;
     void Insert(const QList<Value>& row) override;
     void DeleteAll() override;
 
@@ -71,7 +73,9 @@ public:
 private:
     void ReadSchema();
     // Reads the rows past the given order number; false when the generation moved.
-    bool ReadFrom(std::int64_t after, bool whole);
+    bool ReadFrom(std::int64_t after);
+    // Reads every row again, streamed.
+    void ReadWhole();
 
     std::shared_ptr<ServerConnection> connection_;
     QString name_;
@@ -80,6 +84,8 @@ private:
     bool origins_ = false;
     QByteArray select_, insert_, deleteAll_;
     std::shared_ptr<Snapshot> snapshot_;
+    // The first read, in the background, until the first scan takes it.
+    std::unique_ptr<ServerSnapshotRead> read_;
     std::int64_t lastOrder_ = 0;
     std::int64_t generation_ = 0;
     bool writing_ = false;

@@ -13,7 +13,7 @@
 namespace db {
 namespace {
 
-constexpr qsizetype FlushBytes = 256 * 1024;
+constexpr qsizetype FlushBytes = qsizetype{256} * 1024;
 
 // A value in COPY's text form: \N for none; a backslash, tab, line feed or carriage return in a
 // text escaped.

@@ -145,6 +145,26 @@ TEST_F(ServerFault, ALockHeldPastTheTimeoutGivesTheLockErrorAndStoresNothing) {
               (QList<QList<Value>>{{Value(1)}}));
 }
 
+TEST_F(ServerFault, RowsStoredInTheRoomOfDeletedOnesAreReadInTableOrder) {
+    database_->CreateDefaultTables();
+    database_->Insert(QStringLiteral("bdata"), {{Value(1), Value(u"a"), Value(1)},
+                                                {Value(2), Value(u"b"), Value(2)},
+                                                {Value(3), Value(u"c\tc\\c"), Value(3)}});
+    database_->Exec(QStringLiteral("DELETE FROM bdata WHERE code = 2"));
+    database_->Exec(QStringLiteral("VACUUM bdata"));
+    database_->Insert(QStringLiteral("bdata"), {{Value(4), Value(u"d"), Value(4)}});
+    // The server hands the rows out where they lie: the new one in the room of the deleted one.
+    ASSERT_EQ(database_->Query(QStringLiteral("SELECT code FROM bdata")),
+              (QList<QList<Value>>{{Value(1)}, {Value(4)}, {Value(3)}}));
+    db::Database::UseServer(database_->Url());
+    db::TTable t(QStringLiteral("Table2"), QStringLiteral("bdata.db"));
+    t.Open();
+    QStringList names;
+    for (t.First(); !t.Eof(); t.Next())
+        names << t.FieldValue(u"name").Text();
+    EXPECT_EQ(names, (QStringList{"a", "c\tc\\c", "d"}));
+}
+
 TEST(ServerUrl, APasswordInTheUrlIsRefusedWithWhereItGoes) {
     const struct {
         const char* url;

@@ -1,0 +1,214 @@
+#include "db/server/ServerSnapshotRead.h"
+
+#include "db/EngineError.h"
+#include "db/Identifier.h"
+#include "db/Snapshot.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerTable.h"
+
+#include <QStringList>
+#include <charconv>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace db {
+namespace {
+
+// A field of COPY's text form without its escapes (\\, \t, \n, \r, \b, \f, \v and octal ones).
+QByteArray Unescaped(const char* text, int length) {
+    QByteArray out;
+    out.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != '\\' || i + 1 == length) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        switch (c) {
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        default:
+            if (c >= '0' && c <= '7') {
+                int value = c - '0';
+                for (int n = 0; n < 2 && i + 1 < length && text[i + 1] >= '0' && text[i + 1] <= '7';
+                     ++n)
+                    value = value * 8 + (text[++i] - '0');
+                out += static_cast<char>(value);
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ServerSnapshotRead::ServerSnapshotRead(Source source) : source_(std::move(source)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+ServerSnapshotRead::~ServerSnapshotRead() {
+    stop_ = true;
+    Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
+}
+
+ServerSnapshotRead::Rows ServerSnapshotRead::Take() {
+    Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return rows_;
+}
+
+void ServerSnapshotRead::Run() noexcept {
+    try {
+        ServerConnection connection(source_.url, source_.deadline);
+        rows_ = Read(connection, source_, &stop_);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+void ServerSnapshotRead::AddCell(SnapshotColumn& column, const FieldDef& field, const char* text,
+                                 int length) {
+    switch (field.type) {
+    case FieldDef::Type::Integer:
+    case FieldDef::Type::SmallInt: {
+        std::int64_t number = 0;
+        const auto [end, ec] = std::from_chars(text, text + length, number);
+        if (ec == std::errc() && end == text + length) {
+            column.AddInteger(number);
+            return;
+        }
+        break;
+    }
+    case FieldDef::Type::Real: {
+        double number = 0;
+        const auto [end, ec] = std::from_chars(text, text + length, number);
+        if (ec == std::errc() && end == text + length) {
+            column.AddReal(number);
+            return;
+        }
+        break;
+    }
+    case FieldDef::Type::Text:
+        break;
+    }
+    column.AddTextUtf8(QByteArrayView(text, length));
+}
+
+ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
+                                                  const Source& source,
+                                                  const std::atomic<bool>* stop) {
+    const QString& name = source.table;
+    const int columns = static_cast<int>(source.fields.size());
+    QStringList selected{QuoteIdentifier(ServerTable::OrderColumn)};
+    for (const FieldDef& f : source.fields)
+        selected << QuoteIdentifier(f.name);
+    const QString table = QuoteIdentifier(name);
+    const QByteArray head =
+        QStringLiteral("SELECT c.\"generation\", (SELECT count(*) FROM %1) FROM %2 c WHERE "
+                       "c.\"table_name\" = $1")
+            .arg(table, QuoteIdentifier(ServerTable::ChangeTable))
+            .toUtf8();
+    const QString columnList = selected.join(u", ");
+    const auto copy = [&](bool sorted) {
+        return (QStringLiteral("COPY (SELECT ") + columnList + QStringLiteral(" FROM ") + table +
+                (sorted ? QStringLiteral(" ORDER BY ") + selected.front() : QString()) +
+                QStringLiteral(") TO STDOUT"))
+            .toUtf8();
+    };
+
+    const bool own = !connection.InTransaction();
+    if (own)
+        connection.Begin(name, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    struct EndRead {
+        ServerConnection& connection;
+        bool own;
+        ~EndRead() {
+            if (own)
+                connection.Rollback(); // it only read
+        }
+    } end{connection, own};
+
+    const ServerResult result = connection.Exec(head.constData(), {name.toUtf8()}, name);
+    if (PQntuples(result.get()) == 0)
+        throw EngineError::Make(
+            {QStringLiteral("The table on the database server was not made for this program: the "
+                            "change table holds no row for it. Make the tables with: tabletool "
+                            "create URL"),
+             QStringLiteral("Table: %1").arg(name)});
+    Rows rows;
+    rows.generation = std::strtoll(PQgetvalue(result.get(), 0, 0), nullptr, 10);
+    const qsizetype count = std::strtoll(PQgetvalue(result.get(), 0, 1), nullptr, 10);
+
+    // The rows come in the server's order, which is table order unless rows were deleted and
+    // their room taken again; then they are read once more, sorted by the server.
+    for (const bool sortedByServer : {false, true}) {
+        auto fresh = std::make_shared<Snapshot>(columns);
+        fresh->Reserve(count);
+        std::int64_t last = 0;
+        bool inOrder = true;
+        const auto row = [&](const char* line, int length) {
+            if (!inOrder)
+                return;
+            int at = 0;
+            for (int c = -1; c < columns; ++c) {
+                int stopAt = at;
+                while (stopAt < length && line[stopAt] != '\t' && line[stopAt] != '\n')
+                    ++stopAt;
+                const char* text = line + at;
+                const int size = stopAt - at;
+                at = stopAt + 1;
+                if (c < 0) {
+                    std::int64_t number = 0;
+                    std::from_chars(text, text + size, number);
+                    inOrder = number > last;
+                    last = number;
+                    if (!inOrder)
+                        return;
+                    continue;
+                }
+                SnapshotColumn& column = fresh->Column(c);
+                if (size == 2 && text[0] == '\\' && text[1] == 'N') {
+                    column.AddNull();
+                } else if (std::memchr(text, '\\', static_cast<std::size_t>(size)) == nullptr) {
+                    AddCell(column, source.fields[c], text, size);
+                } else {
+                    const QByteArray plain = Unescaped(text, size);
+                    AddCell(column, source.fields[c], plain.constData(),
+                            static_cast<int>(plain.size()));
+                }
+            }
+            fresh->EndRow();
+        };
+        if (!connection.CopyOut(copy(sortedByServer), name, row, stop))
+            return {};
+        if (!inOrder)
+            continue;
+        fresh->EndLoad();
+        rows.snapshot = std::move(fresh);
+        rows.lastOrder = last;
+        return rows;
+    }
+    throw EngineError::Make({QStringLiteral("The rows of the table came out of order."),
+                             QStringLiteral("Table: %1").arg(name)});
+}
+
+} // namespace db
