@@ -478,11 +478,11 @@ int main(int argc, char** argv) {
         const double frame = big ? 16 : 8;
         std::printf("%d rows in each table, table files %.1f MB, load average %s\n", rows, files,
                     Load().c_str());
-        std::printf("  %-58s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
+        std::printf("  %-74s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
         const auto line = [&](const std::string& what, const std::vector<double>& v, double target,
                               const char* unit = "ms") {
             const double m = Median(v), w = *std::max_element(v.begin(), v.end());
-            std::printf("  %-58s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
+            std::printf("  %-74s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
             if (targets && target > 0)
                 std::printf("  at most %g%s  %s", target, unit, Verdict(m, target));
             std::printf("\n");
