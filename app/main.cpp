@@ -1,3 +1,4 @@
+#include "app/DisplayCheck.h"
 #include "app/ProgramCommandLine.h"
 #include "app/Project1.h"
 
@@ -14,6 +15,11 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     if (const std::optional<int> answered = commandLine.AnswerEarly(arguments, out))
         return *answered;
+    if (const QString missing = DisplayCheck::Missing(arguments); !missing.isEmpty()) {
+        err << missing << Qt::endl;
+        return 1;
+    }
+    DisplayCheck::ExplainPlatformFailure();
 
     QApplication qtApplication(argc, argv);
     StartupOptions options;

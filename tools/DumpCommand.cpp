@@ -33,7 +33,7 @@ QString Shown(const db::Value& value) {
     return {};
 }
 
-void ShowRow(const QList<db::Value>& row, QStringList extra, QTextStream& out) {
+void ShowRow(const QList<db::Value>& row, const QStringList& extra, QTextStream& out) {
     QStringList fields;
     for (const db::Value& value : row)
         fields << Shown(value);

@@ -92,6 +92,12 @@ public:
     // The memory the column holds, in bytes.
     std::size_t Bytes() const;
 
+    // The calling thread takes the column's texts over, once the thread that read them has ended.
+    void Adopt() noexcept {
+        if (texts_)
+            texts_->Adopt();
+    }
+
 private:
     void Add(Value::Kind kind, std::uint64_t cell);
     // The first value that is no whole number within 32 bits: every cell takes eight bytes.

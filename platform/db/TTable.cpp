@@ -13,16 +13,17 @@ TTable::TTable(QString name, QString tableName)
 TTable::~TTable() = default;
 
 bool TTable::ReadOnly() const {
-    return file_ && file_->ReadOnly();
+    return storage_ && storage_->ReadOnly();
 }
 
 void TTable::Open() {
+    owner_.Check();
     if (Active())
         return;
-    AcquireFile();
+    AcquireStorage();
     state_ = TDataSetState::dsBrowse;
-    if (file_->RowsPending()) {
-        file_->CheckReachable();
+    if (storage_->RowsPending()) {
+        storage_->CheckReachable();
         rows_.reset();
         rowCount_ = current_ = 0;
         eof_ = true;
@@ -32,28 +33,29 @@ void TTable::Open() {
     First();
 }
 
-void TTable::AcquireFile() {
-    file_ = TableStorage::Acquire(tableName_);
-    // A file opened afresh may have other fields: the names found before no longer hold.
-    if (hitsFile_.lock() != file_) {
+void TTable::AcquireStorage() {
+    storage_ = TableStorage::Acquire(tableName_);
+    // A table opened afresh may have other fields: the names found before no longer hold.
+    if (hitsStorage_.lock() != storage_) {
         hits_.clear();
         lastHit_ = 0;
-        hitsFile_ = file_;
+        hitsStorage_ = storage_;
     }
 }
 
-void TTable::FollowFile() {
-    // A component open for long must not keep a file that was removed, replaced, damaged behind
-    // the engine's back or given other permissions: it takes the file as it now is.
-    if (!file_->Current())
-        AcquireFile();
+void TTable::FollowStorage() {
+    // A component open for long must not keep a table that was removed, replaced, damaged behind
+    // the engine's back or given other permissions: it takes the table as it now is.
+    if (!storage_->Current())
+        AcquireStorage();
 }
 
 void TTable::Close() {
+    owner_.Check();
     DropPendingRow();
     rowsPending_ = false;
     rows_.reset();
-    file_.reset();
+    storage_.reset();
     rowCount_ = current_ = 0;
     eof_ = true;
     state_ = TDataSetState::dsInactive;
@@ -73,19 +75,19 @@ void TTable::First() {
     RequireActive();
     // A row left pending by a failed append is dropped, never stored by moving on.
     DropPendingRow();
-    FollowFile();
+    FollowStorage();
     TakeRows();
 }
 
 void TTable::TakeRows() const {
-    auto& self = const_cast<TTable&>(*this);
+    owner_.Check();
     // Taken once, whether or not the read succeeds: a failed read leaves an empty table, as a
     // failed open did, and the next first row reads again.
-    self.rowsPending_ = false;
-    self.rows_ = file_->Rows();
-    self.rowCount_ = rows_->Rows();
-    self.current_ = 0;
-    self.eof_ = rowCount_ == 0;
+    rowsPending_ = false;
+    rows_ = storage_->Rows();
+    rowCount_ = rows_->Rows();
+    current_ = 0;
+    eof_ = rowCount_ == 0;
 }
 
 void TTable::WalkWhere(QStringView fieldName, QStringView text,
@@ -149,7 +151,7 @@ int TTable::FindField(QStringView fieldName) const {
 
 const QList<FieldDef>& TTable::Fields() const {
     RequireActive();
-    return file_->Fields();
+    return storage_->Fields();
 }
 
 qsizetype TTable::RowCount() const {
@@ -160,8 +162,8 @@ qsizetype TTable::RowCount() const {
 
 void TTable::Append() {
     RequireActive();
-    FollowFile();
-    if (file_->ReadOnly())
+    FollowStorage();
+    if (storage_->ReadOnly())
         throw EngineError::Dataset(name_, QStringLiteral("Cannot modify a read-only dataset"));
     pending_ = QList<Value>(Fields().size());
     state_ = TDataSetState::dsInsert;
@@ -172,27 +174,29 @@ void TTable::SetFieldValue(QStringView fieldName, const Value& value) {
     const int index = FieldIndex(fieldName);
     if (state_ != TDataSetState::dsInsert)
         throw EngineError::Dataset(name_, QStringLiteral("Dataset not in edit or insert mode"));
-    pending_[index] = FieldConversion::Convert(file_->Fields()[index], value);
+    pending_[index] = FieldConversion::Convert(storage_->Fields()[index], value);
 }
 
 void TTable::Post() {
     RequireActive();
     if (state_ != TDataSetState::dsInsert)
         throw EngineError::Dataset(name_, QStringLiteral("Dataset not in edit or insert mode"));
-    file_->Insert(pending_);
+    storage_->Insert(pending_);
     DropPendingRow();
     // The component stays on the row it was on; the next scan goes back to the first row.
 }
 
 void TTable::EmptyTable() {
-    // A closed component reaches the file only for the deletion, and stays closed.
+    owner_.Check();
+    // A closed component reaches the table only for the deletion, and stays closed.
     if (Active())
-        FollowFile();
-    const std::shared_ptr<TableStorage> file = Active() ? file_ : TableStorage::Acquire(tableName_);
-    if (file->ReadOnly())
+        FollowStorage();
+    const std::shared_ptr<TableStorage> storage =
+        Active() ? storage_ : TableStorage::Acquire(tableName_);
+    if (storage->ReadOnly())
         throw EngineError::Dataset(name_, QStringLiteral("Cannot modify a read-only dataset"));
     DropPendingRow();
-    file->DeleteAll();
+    storage->DeleteAll();
     if (Active())
         First();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/FieldDef.h"
+#include "db/OwningThread.h"
 #include "db/Snapshot.h"
 #include "db/Value.h"
 
@@ -20,12 +21,15 @@ class WriteTransaction;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert };
 
-// The table component: a named cursor over one table, a table file in the working directory or a
-// table on the database server (TableStorage). It reads a table from its first row to its end and
-// appends rows; it never changes a row, and deletes rows only all at once, by emptying the table.
+// The table component: a named cursor over one table, kept in the storage this run chose
+// (TableStorage: a table file of the working directory, or a table on the database server). It
+// reads a table from its first row to its end and appends rows; it never changes a row, and deletes
+// rows only all at once, by emptying the table.
 //
-// The engine is used from one thread only: components, table files, snapshots and the values read
-// from them are not to be shared between threads.
+// The engine is used from one thread only, the one that made the component: components, storages,
+// snapshots and the values read from them are not to be shared between threads (debug builds check
+// it). Only a table file's first read of its rows runs on a thread of its own, which shares nothing
+// with this one until it has ended (SnapshotRead).
 class TTable {
 public:
     explicit TTable(QString name, QString tableName = {});
@@ -40,11 +44,11 @@ public:
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     bool ReadOnly() const;
 
-    // Opens the file named by TableName in the current working directory; nothing happens if the
-    // component is open already. A missing, locked, damaged or foreign file raises the engine's
-    // error. Opening never creates a file. It does not wait for rows still being read in the
-    // background: the component stands at the first row, and its first read of the rows waits for
-    // them (raising damage that only a full read finds).
+    // Opens the table named by TableName (a bare file name, "stdata.db") in the storage this run
+    // chose; nothing happens if the component is open already. A missing, locked, damaged or
+    // foreign table raises the engine's error. Opening never creates a table. It does not wait for
+    // rows still being read in the background: the component stands at the first row, and its
+    // first read of the rows waits for them (raising damage that only a full read finds).
     void Open();
     void Close();
 
@@ -60,6 +64,7 @@ public:
             eof_ = true;
     }
     bool Eof() const {
+        owner_.Check();
         if (rowsPending_) [[unlikely]]
             TakeRows();
         return eof_;
@@ -115,11 +120,14 @@ public:
 
     void Append();
     void SetFieldValue(QStringView fieldName, const Value& value);
+    // Stores the row being appended and goes back to browsing, on the row it was on. A store that
+    // fails raises and keeps the row pending with its values: posted again, or dropped by Close,
+    // First, Next or MoveBy.
     void Post();
 
-    // Deletes every row of the table file, whether the component is open or closed; the component
-    // keeps its state, an open one standing at the end of the now empty table. A row being appended
-    // is dropped. A read-only file raises "Cannot modify a read-only dataset".
+    // Deletes every row of the table, whether the component is open or closed; the component keeps
+    // its state, an open one standing at the end of the now empty table. A row being appended is
+    // dropped. A read-only table raises "Cannot modify a read-only dataset".
     void EmptyTable();
 
     // The fields of the open table, in column order.
@@ -136,13 +144,15 @@ private:
         int index = -1;
     };
 
-    void AcquireFile();
-    void FollowFile();
-    // The rows of the file, the component at their first row. Const because an open that found the
-    // rows still being read left the component standing at its first row already: only the rows
-    // come now.
+    void AcquireStorage();
+    void FollowStorage();
+    // The rows of the storage, the component at their first row. Const, and the state it sets
+    // mutable, because an open that found the rows still being read left the component standing at
+    // its first row already: only the rows come now, at the first read, which is const to its
+    // caller.
     void TakeRows() const;
     void RequireActive() const {
+        owner_.Check();
         if (state_ == TDataSetState::dsInactive)
             ThrowClosed();
     }
@@ -182,17 +192,20 @@ private:
     QString name_;
     QString tableName_;
     TDataSetState state_ = TDataSetState::dsInactive;
-    std::shared_ptr<TableStorage> file_;
-    std::shared_ptr<const Snapshot> rows_;
-    qsizetype rowCount_ = 0;   // rows of the snapshot when the scan went to its first row
-    bool rowsPending_ = false; // opened while the rows were being read; taken at the first read
-    qsizetype current_ = 0;
-    bool eof_ = true;
+    std::shared_ptr<TableStorage> storage_;
+    // Set by TakeRows, also from a const read.
+    mutable std::shared_ptr<const Snapshot> rows_;
+    mutable qsizetype rowCount_ = 0;   // rows of the snapshot when the scan went to its first row
+    mutable bool rowsPending_ = false; // opened while the rows were being read; taken at first read
+    mutable qsizetype current_ = 0;
+    mutable bool eof_ = true;
     QList<Value> pending_;
-    // Names looked up on the fields of hitsFile_; forgotten when the component opens another file.
+    // Names looked up on the fields of hitsStorage_; forgotten when the component opens another
+    // storage.
     mutable std::vector<NameHit> hits_;
     mutable std::size_t lastHit_ = 0;
-    std::weak_ptr<const TableStorage> hitsFile_;
+    std::weak_ptr<const TableStorage> hitsStorage_;
+    [[no_unique_address]] OwningThread owner_;
 };
 
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/OwningThread.h"
+
 #include <QByteArrayView>
 #include <QStringDecoder>
 #include <QStringView>
@@ -20,7 +22,8 @@ class TextPoolRef;
 //
 // The pool counts its holders (TextPoolRef) without atomic operations: the engine is used from one
 // thread only, and a count per field value read must cost next to nothing. A snapshot read in the
-// background is made on a thread of its own and handed over whole, once that thread has ended.
+// background is made on a thread of its own and handed over whole, once that thread has ended
+// (Adopt). Debug builds assert that every count is made on the pool's thread.
 class TextPool {
 public:
     TextPool() = default;
@@ -43,6 +46,9 @@ public:
 
     // The memory the pool holds, in bytes.
     std::size_t Bytes() const;
+
+    // The calling thread takes the pool over, once the thread that made it has ended.
+    void Adopt() noexcept { owner_.Adopt(); }
 
 private:
     friend class TextPoolRef;
@@ -74,6 +80,7 @@ private:
     std::uint32_t nextAppended_ = 256;
     QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     std::uint32_t holders_ = 0;
+    [[no_unique_address]] OwningThread owner_;
 };
 
 } // namespace db

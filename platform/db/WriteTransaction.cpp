@@ -7,8 +7,8 @@ namespace db {
 
 WriteTransaction::WriteTransaction(TTable& table) {
     table.Open();
-    table.FollowFile();
-    storage_ = table.file_;
+    table.FollowStorage();
+    storage_ = table.storage_;
     storage_->BeginWrite();
 }
 

@@ -134,9 +134,11 @@ QString OutputFile::Fault(const QString& path) {
     }
     probe.close();
     if (file.exists() && !file.isWritable()) {
-        return QStringLiteral("پرونده‌ي «%1» را نمي‌توان بازنويسي کرد. نام "
-                              "ديگري "
-                              "برگزينيد.")
+        return QStringLiteral(
+                   "پرونده‌ي «%1» را نمي‌توان بازنويسي کرد. "
+                   "نام "
+                   "ديگري "
+                   "برگزينيد.")
             .arg(quotedPath);
     }
     return {};

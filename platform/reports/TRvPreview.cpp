@@ -51,10 +51,21 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QSt
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addLayout(MakeToolBar());
+    layout->addWidget(MakePageArea(), 1);
+
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    resize(std::min(900, screen.width() * 9 / 10), screen.height() * 9 / 10);
+    page_->SetZoom(1.0);
+    ApplyFit();
+    UpdateControls();
+}
+
+QHBoxLayout* TRvPreview::MakeToolBar() {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(6, 4, 6, 4);
-    layout->addLayout(bar);
-
     auto add = [&](const QString& text, const QString& name, const QString& tip) {
         QToolButton* button = AddButton(text, name, tip);
         bar->addWidget(button);
@@ -74,6 +85,10 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QSt
                       QStringLiteral("صفحه‌ي بعد (Page Down)"));
     lastButton_ = add(QStringLiteral("⇤ آخرين"), QStringLiteral("LastButton"),
                       QStringLiteral("آخرين صفحه (End)"));
+    connect(firstButton_, &QToolButton::clicked, this, [this] { First(); });
+    connect(priorButton_, &QToolButton::clicked, this, [this] { Prior(); });
+    connect(nextButton_, &QToolButton::clicked, this, [this] { Next(); });
+    connect(lastButton_, &QToolButton::clicked, this, [this] { Last(); });
     bar->addSpacing(12);
 
     zoomBox_ = new QComboBox(this);
@@ -83,20 +98,31 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QSt
     for (int percent : {50, 75, 100, 125, 150, 200, 300}) {
         zoomBox_->addItem(Percent(percent), percent);
     }
-    bar->addWidget(new QLabel(QStringLiteral("بزرگ‌نمايي:"), this));
+    connect(zoomBox_, &QComboBox::activated, this, [this](int index) { ZoomChosen(index); });
+    auto* zoomLabel = new QLabel(QStringLiteral("بزرگ‌نمايي:"), this);
+    zoomLabel->setBuddy(zoomBox_);
+    bar->addWidget(zoomLabel);
     bar->addWidget(zoomBox_);
     bar->addSpacing(12);
 
     QToolButton* printButton =
         add(QStringLiteral("چاپ…"), QStringLiteral("PrintButton"), QStringLiteral("چاپ گزارش"));
     printButton->setEnabled(!printers_.isEmpty());
+    connect(printButton, &QToolButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { Print(); }); });
     QToolButton* saveButton =
         add(QStringLiteral("ذخيره در پرونده…"), QStringLiteral("SaveButton"),
             QStringLiteral("ذخيره‌ي گزارش در پرونده‌ي PDF"));
+    connect(saveButton, &QToolButton::clicked, this,
+            [this] { vcl::Application->Dispatch([this] { SaveAsPdf(); }); });
     bar->addStretch();
     QToolButton* closeButton = add(QStringLiteral("بستن"), QStringLiteral("CloseButton"),
                                    QStringLiteral("بستن پيش‌نمايش"));
+    connect(closeButton, &QToolButton::clicked, this, &QDialog::accept);
+    return bar;
+}
 
+QScrollArea* TRvPreview::MakePageArea() {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("PreviewScroll"));
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -104,26 +130,7 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QSt
     page_ = new PreviewPage(document_, scroll_);
     scroll_->setWidget(page_);
     scroll_->viewport()->installEventFilter(this);
-    layout->addWidget(scroll_, 1);
-
-    connect(firstButton_, &QToolButton::clicked, this, [this] { First(); });
-    connect(priorButton_, &QToolButton::clicked, this, [this] { Prior(); });
-    connect(nextButton_, &QToolButton::clicked, this, [this] { Next(); });
-    connect(lastButton_, &QToolButton::clicked, this, [this] { Last(); });
-    connect(printButton, &QToolButton::clicked, this,
-            [this] { vcl::Application->Dispatch([this] { Print(); }); });
-    connect(saveButton, &QToolButton::clicked, this,
-            [this] { vcl::Application->Dispatch([this] { SaveAsPdf(); }); });
-    connect(closeButton, &QToolButton::clicked, this, &QDialog::accept);
-    connect(zoomBox_, &QComboBox::activated, this, [this](int index) { ZoomChosen(index); });
-
-    const QRect screen = QGuiApplication::primaryScreen() != nullptr
-                             ? QGuiApplication::primaryScreen()->availableGeometry()
-                             : QRect(0, 0, 1024, 768);
-    resize(std::min(900, screen.width() * 9 / 10), screen.height() * 9 / 10);
-    page_->SetZoom(1.0);
-    ApplyFit();
-    UpdateControls();
+    return scroll_;
 }
 
 QToolButton* TRvPreview::AddButton(const QString& text, const QString& name, const QString& tip) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -47,6 +48,8 @@ protected:
 private:
     enum class Fit { None, Width, Page };
 
+    QHBoxLayout* MakeToolBar();
+    QScrollArea* MakePageArea();
     QToolButton* AddButton(const QString& text, const QString& name, const QString& tip);
     void ZoomChosen(int index);
     void UpdateControls();

@@ -46,7 +46,7 @@ TRvStatusWindow::TRvStatusWindow(const QString& reportTitle, QWidget* parent) : 
     setMinimumWidth(340);
 }
 
-void TRvStatusWindow::Open() {
+void TRvStatusWindow::ShowCentred() {
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

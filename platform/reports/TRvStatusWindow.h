@@ -19,7 +19,7 @@ public:
 
     // Shows the window in the middle of the screen and waits (a second at most) until the window
     // system has put it on the screen.
-    void Open();
+    void ShowCentred();
     // Tells how far the run has got and, now and then, lets the window paint itself and see its
     // cancel button; false once the operator has cancelled.
     bool Step(const QString& status, int done, int total);

@@ -71,7 +71,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     // The status window stands from the first page laid out until the file is written or the
     // job handed over; the preview comes after it.
     TRvStatusWindow status(report.caption, QApplication::activeWindow());
-    status.Open();
+    status.ShowCentred();
     const std::optional<ReportDocument> document = LayOut(report, data, date_, status);
     if (!document) {
         return;

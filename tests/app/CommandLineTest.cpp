@@ -113,6 +113,33 @@ TEST_F(CommandLine, HelpAndVersionPrintToStandardOutputAndEndWithoutADisplay) {
     EXPECT_FALSE(DataFolderMade()) << "the launcher made the data folder for --help or --version";
 }
 
+TEST_F(CommandLine, WithoutADisplayTheProgramSaysSoInItsOwnWordsWithExitCodeOne) {
+    const struct {
+        const char* variable;
+        const char* value;
+        const char16_t* says;
+    } cases[] = {
+        {nullptr, nullptr, u"Project1: There is no display to show the windows on."},
+        {"DISPLAY", ":9999",
+         u"Project1: The windows cannot be shown on the display named "
+         u"(DISPLAY=:9999)."},
+        {"WAYLAND_DISPLAY", "unitsel-no-such-wayland",
+         u"Project1: The windows cannot be shown on the display named "
+         u"(WAYLAND_DISPLAY=unitsel-no-such-wayland)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "nothing");
+        QProcessEnvironment environment = WithoutDisplay(folder.Path());
+        if (c.variable != nullptr)
+            environment.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.value));
+        const Outcome program = RunProcess(QStringLiteral(UNITSEL_PROJECT1), {}, environment);
+        EXPECT_EQ(program.exitCode, 1) << program.err.toStdString();
+        const QString last = program.err.trimmed().section(u'\n', -1);
+        EXPECT_TRUE(last.startsWith(QString::fromUtf16(c.says))) << program.err.toStdString();
+        EXPECT_FALSE(program.err.contains(u"Reinstalling")) << program.err.toStdString();
+    }
+}
+
 TEST_F(CommandLine, AMisuseIsOneLineOnStandardErrorWithExitCodeTwoAndStartsNothing) {
     const struct {
         QStringList arguments;

@@ -3,7 +3,9 @@
 #include "Helpers.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
+#include "db/TableStorage.h"
 #include "db/WriteTransaction.h"
+#include "db/choice/Database.h"
 #include "support/StorageTest.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -11,6 +13,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -409,6 +412,37 @@ TEST_F(TTableFileTest, WalkWhereMeetsTheRowsAndErrorsOfThePlainWalk) {
                     EXPECT_EQ(fast, plain) << what << ", field " << field.toStdString()
                                            << ", text \"" << text.toStdString() << "\"";
                 }
+}
+
+// The engine is for one thread: debug builds stop at the first use of a component, or the first
+// count of a text it read, from another thread than the one that has it.
+TEST_F(TTableFileTest, AComponentOrATextUsedFromAnotherThreadStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are asserted in debug builds only";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"Sara"), Value(u"Ahmadi"), Value(1390), Value(11)}});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    const Value name = t.FieldValue(u"lname");
+    EXPECT_DEATH(std::thread([&] { t.First(); }).join(), "another thread");
+    EXPECT_DEATH(std::thread([&] { const Value copy = name; }).join(), "another thread");
+    // On its own thread nothing stops.
+    EXPECT_EQ(Value(name), Value(u"Ahmadi"));
+}
+
+// A program that never chose where its tables are is told so at its first open, with the table.
+TEST_F(TTableFileTest, AnOpenBeforeAnyStorageIsChosenNamesTheMissingChoice) {
+    db::TableStorage::UseOpener({});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    const QString error = ErrorOf([&] { t.Open(); });
+    db::Database::UseFiles();
+    EXPECT_EQ(error, QStringLiteral("No storage is chosen for the tables of this run.\n"
+                                    "Table: stdata.db"));
+    EXPECT_FALSE(t.Active());
+    t.Open();
+    EXPECT_TRUE(t.Active());
 }
 
 } // namespace

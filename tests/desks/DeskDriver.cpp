@@ -5,10 +5,20 @@
 // Usage: DeskDriver PLACE register CODE
 //        DeskDriver PLACE select LAST FIRST COURSE...
 //        DeskDriver PLACE report LAST FIRST PDF
-// PLACE is a folder or a database URL. The driver prints "ready" once the window is filled,
-// waits for a line on standard input, presses the confirm button and prints what the operator
-// saw: "box TEXT" for a message, "error TEXT" for an error box (lines joined by " | "), then
-// "stored" when the window went back to the main window, and "done" at the end.
+//        DeskDriver PLACE registrations FIRST COUNT
+//        DeskDriver PLACE selections FIRST COUNT COURSE...
+// PLACE is a folder or a database URL; UNITSEL_DESK_TIMEOUT, when set, is the desk's server
+// timeout in seconds, as its setting would give it. The driver prints "ready" once the window is
+// filled, waits for a line on standard input, presses the confirm button and prints what the
+// operator saw: "box TEXT" for a message, "error TEXT" for an error box (lines joined by " | "),
+// then "stored" when the window went back to the main window, and "done" at the end.
+//
+// The last two are an operator at work: after the word, COUNT confirms one after another, of the
+// students FIRST, FIRST+1... (registered as "Student CODE"; selected by the names "Last CODE",
+// "First CODE" with the courses named), each pressed again after an error box, as an operator
+// does, until the window goes back. Each line then starts with the code and the wall clock's
+// milliseconds: "CODE MS stored", "CODE MS error TEXT", "CODE MS box TEXT" (a message ends that
+// confirm: its window is left).
 
 #include "ReportToFile.h"
 #include "app/Unit1.h"
@@ -20,6 +30,7 @@
 #include "support/RecordingDialogService.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTest>
 #include <cstdio>
@@ -31,13 +42,17 @@ void Say(const QString& line) {
     std::fflush(stdout);
 }
 
-void FillRegistration(const QString& code) {
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+void TypeRegistration(const QString& code) {
     Form2->Edit1->SetText(code);
     Form2->Edit2->SetText(QStringLiteral("Desk"));
     Form2->Edit3->SetText(QStringLiteral("Student ") + code);
     Form2->Edit4->SetText(QStringLiteral("1403"));
     Form2->Edit5->SetText(code);
+}
+
+void FillRegistration(const QString& code) {
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    TypeRegistration(code);
 }
 
 void FillSelection(const QStringList& names) {
@@ -59,6 +74,99 @@ void FillReport(const QStringList& names, testsupport::RecordingDialogService& b
     deskstest::AnswerReportWithFile(boxes, pdf);
 }
 
+qint64 Now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Says the boxes shown since the given count, each after the code and the time; whether one of
+// them was a message rather than an error.
+bool SayBoxes(int code, std::size_t since, const testsupport::RecordingDialogService& boxes) {
+    const QString head = QStringLiteral("%1 %2 ").arg(code).arg(Now());
+    bool message = false;
+    for (std::size_t i = since; i < boxes.Boxes().size(); ++i) {
+        const auto& box = boxes.Boxes()[i];
+        message = message || box.kind != vcl::DialogService::Box::Error;
+        QString text = box.text;
+        Say(head +
+            (box.kind == vcl::DialogService::Box::Error ? QStringLiteral("error ")
+                                                        : QStringLiteral("box ")) +
+            text.replace(u'\n', QStringLiteral(" | ")));
+    }
+    return message;
+}
+
+// Confirms one filled window until it is stored, or a message (not an error) ends it.
+void ConfirmUntilStored(int code, vcl::TForm* window, vcl::TButton* confirm, vcl::TButton* back,
+                        testsupport::RecordingDialogService& boxes) {
+    for (;;) {
+        const std::size_t before = boxes.Boxes().size();
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        if (!window->isVisible()) {
+            Say(QStringLiteral("%1 %2 stored").arg(code).arg(Now()));
+            return;
+        }
+        if (SayBoxes(code, before, boxes)) {
+            QTest::mouseClick(back, Qt::LeftButton);
+            return;
+        }
+        QTest::qWait(100); // the operator reads the box and presses again
+    }
+}
+
+// Opens a window until it shows without an error: opening reads the tables, and after an error
+// box (the server away) the operator goes back and opens it again, since a window whose lists
+// were not read is not ready for work.
+void OpenUntilReady(int code, vcl::TButton* opener, vcl::TForm* window, vcl::TButton* back,
+                    const testsupport::RecordingDialogService& boxes) {
+    for (int tries = 0; tries < 600; ++tries) {
+        const std::size_t before = boxes.Boxes().size();
+        QTest::mouseClick(opener, Qt::LeftButton);
+        if (window->isVisible() && boxes.Boxes().size() == before)
+            return;
+        SayBoxes(code, before, boxes);
+        if (window->isVisible())
+            QTest::mouseClick(back, Qt::LeftButton);
+        QTest::qWait(100);
+    }
+}
+
+void Work(const QStringList& args, testsupport::RecordingDialogService& boxes) {
+    const bool registering = args[1] == u"registrations";
+    const int first = args.value(2).toInt();
+    const int count = args.value(3).toInt();
+    const QStringList courses = args.mid(4);
+    Say(QStringLiteral("ready"));
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return;
+    for (int code = first; code < first + count; ++code) {
+        if (registering) {
+            OpenUntilReady(code, Form1->Button1, Form2, Form2->Button1, boxes);
+            TypeRegistration(QString::number(code));
+            ConfirmUntilStored(code, Form2, Form2->Button2, Form2->Button1, boxes);
+        } else {
+            OpenUntilReady(code, Form1->Button3, Form4, Form4->Button1, boxes);
+            Form4->ComboBox1->SetText(QStringLiteral("Last %1").arg(code));
+            Form4->ComboBox2->SetText(QStringLiteral("First %1").arg(code));
+            // Each course added again after an error box, until it is in the list.
+            for (const QString& course : courses) {
+                const qsizetype before = Form4->ListBox1->Items().size();
+                Form4->ComboBox3->SetText(course);
+                for (int tries = 0; tries < 600 && Form4->ListBox1->Items().size() == before;
+                     ++tries) {
+                    const std::size_t shown = boxes.Boxes().size();
+                    QTest::mouseClick(Form4->SpeedButton1, Qt::LeftButton);
+                    SayBoxes(code, shown, boxes);
+                    if (Form4->ListBox1->Items().size() == before)
+                        QTest::qWait(100);
+                }
+            }
+            ConfirmUntilStored(code, Form4, Form4->Button2, Form4->Button1, boxes);
+        }
+        QTest::qWait(10); // the next student comes to the desk
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +174,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList args = application.arguments().mid(1);
     const QString mode = args.value(1);
-    if (args.size() < 3 || (mode != u"register" && mode != u"select" && mode != u"report")) {
+    const bool working = mode == u"registrations" || mode == u"selections";
+    if (args.size() < 3 ||
+        (mode != u"register" && mode != u"select" && mode != u"report" && !working)) {
         std::fprintf(stderr,
                      "usage: DeskDriver PLACE register CODE | select LAST FIRST COURSE...\n");
         return 2;
@@ -81,6 +191,10 @@ int main(int argc, char** argv) {
     const int code = testsupport::RunProgramScenario(
         &boxes,
         [&] {
+            if (working) {
+                Work(args, boxes);
+                return;
+            }
             if (registering)
                 FillRegistration(args[2]);
             else if (mode == u"select")
@@ -109,7 +223,7 @@ int main(int argc, char** argv) {
             if (!window->isVisible())
                 Say(QStringLiteral("stored"));
         },
-        server ? args[0] : QString());
+        server ? args[0] : QString(), qEnvironmentVariable("UNITSEL_DESK_TIMEOUT"));
     Say(QStringLiteral("done"));
     return code;
 }

@@ -25,14 +25,9 @@ using Clock = std::chrono::steady_clock;
 using db::Value;
 using testsupport::TableFixture;
 
-constexpr int TargetKills = 300;
-constexpr int RequiredKills = 200;
-// Under the sanitizers each start of the driver and each check costs several times as much.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto TimeBound = std::chrono::seconds(240);
-#else
-constexpr auto TimeBound = std::chrono::seconds(75);
-#endif
+// Every run makes all of them, however loaded the machine: the count, not the clock, ends it
+// (about 10 s on an idle machine; the test's timeout is the bound for a driver that hangs).
+constexpr int Kills = 300;
 
 // When the kill falls: a while after the start (often before the table is even open), just as a
 // post begins, a little into a post, or just after one has returned.
@@ -156,7 +151,7 @@ TEST_F(CrashTest, EveryPostedRowSurvivesAKillWholeAndNoHalfRowIsEverStored) {
     Tally tally;
     std::int32_t next = 0;
     const Clock::time_point start = Clock::now();
-    while (tally.kills < TargetKills && Clock::now() - start < TimeBound && !HasFatalFailure()) {
+    while (tally.kills < Kills && !HasFatalFailure()) {
         ChildProcess child(QStringLiteral(UNITSEL_CRASH_DRIVER),
                            {QDir::currentPath(), QString::number(next), QStringLiteral("1000000")});
         const auto moment = static_cast<Moment>(pick(0, 3));
@@ -209,7 +204,7 @@ TEST_F(CrashTest, EveryPostedRowSurvivesAKillWholeAndNoHalfRowIsEverStored) {
     RecordProperty("kills", tally.kills);
     RecordProperty("killsInPost", tally.killsInPost);
     RecordProperty("rowsPosted", static_cast<int>(confirmed_.size()));
-    EXPECT_GE(tally.kills, RequiredKills) << "the time bound ran out first";
+    EXPECT_EQ(tally.kills, Kills);
     EXPECT_GT(tally.killsInPost, 0);
     EXPECT_EQ(tally.rowsLost, 0);
     EXPECT_EQ(tally.halfRows, 0);

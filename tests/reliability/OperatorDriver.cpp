@@ -7,7 +7,9 @@
 // codes OPERATOR*1000000 + 0 .. COUNT-1, and every eighth time also one of its own earlier codes
 // again, which the duplicate scan must refuse. Between two registrations it pauses up to PAUSE-US
 // microseconds, as an operator types: flat out, one process would hold the file nearly all the
-// time and the other would only wait. Tells each outcome on standard output.
+// time and the other would only wait. Halfway it says "halfway" and waits for another line, so
+// that the test can have both operators at work before either goes on. Tells each outcome on
+// standard output.
 
 #include "CrashRow.h"
 #include "core/Exception.h"
@@ -79,6 +81,12 @@ int main(int argc, char** argv) {
     db::Database::UseFiles();
     db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     for (int i = 0; i < count; ++i) {
+        if (i == count / 2) {
+            std::printf("halfway\n");
+            std::fflush(stdout);
+            if (!std::fgets(go, sizeof go, stdin))
+                return 2;
+        }
         Register(table, op * 1000000 + i);
         if (i % 8 == 7)
             Register(table, op * 1000000 + i - 3);

@@ -48,20 +48,32 @@ Outcome RunOperators(int registrations, int pauseUs) {
                   QString::number(pauseUs)});
         EXPECT_TRUE(p->waitForStarted());
     }
-    // The word to start goes out to both before either is waited for.
-    for (auto& p : operators) {
-        p->write("go\n");
-        EXPECT_TRUE(p->waitForBytesWritten(5000));
-    }
+    const auto tell = [&](const char* word) {
+        for (auto& p : operators) {
+            p->write(word);
+            EXPECT_TRUE(p->waitForBytesWritten(5000));
+        }
+    };
+    // The word to start goes out to both before either is waited for; the word to go on, once
+    // both are halfway. So each half of the table holds rows of both, and the rows pass from one
+    // operator to the other at least twice, however the machine schedules the two.
+    tell("go\n");
+    std::vector<QByteArray> said(Operators);
+    for (int op = 0; op < Operators; ++op)
+        while (!said[op].contains("halfway\n") && operators[op]->waitForReadyRead(120000))
+            said[op] += operators[op]->readAllStandardOutput();
+    tell("on\n");
 
     // What each code should be in the table: posted once (1) or refused (0).
     QHash<std::int32_t, int> expected;
-    for (auto& p : operators) {
+    for (int op = 0; op < Operators; ++op) {
+        QProcess* p = operators[op].get();
         EXPECT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
-        const QStringList lines =
-            QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        said[op] += p->readAllStandardOutput();
+        QStringList lines = QString::fromUtf8(said[op]).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.removeAll(QStringLiteral("halfway")), 1);
         EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("done"));
         for (const QString& line : lines.mid(0, lines.size() - 1)) {
             const QString outcome = line.section(u' ', 0, 0);
@@ -117,8 +129,8 @@ TEST(TwoOperators, EveryRegistrationIsStoredExactlyOnceOrRefusedWithTheLockMessa
         int pauseUs;
         int leastTurns;
     } runs[] = {
-        // As operators type: short pauses let the two take turns at the file. How often they do
-        // is the scheduler's; on a loaded machine it can be a few times only.
+        // As operators type: short pauses let the two take turns at the file, at least at the
+        // halfway meeting.
         {"paced", 200, 1500, 2},
         // Flat out: one may hold the file so often that the other's wait runs out; that wait
         // must end in the lock message, never in a silent loss.

@@ -1,5 +1,6 @@
 #include "report/Unit5.h"
 #include "reports/PdfProbe.h"
+#include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/ValueText.h"
 #include "support/RecordingDialogService.h"
@@ -29,9 +30,7 @@ using testsupport::TableFixture;
 using Rows = QList<QList<Value>>;
 using Box = vcl::DialogService::Box;
 
-QString Fa(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using reportstest::Fa;
 
 const QString IncompleteMessage = QStringLiteral("! لطفا اطلاعات را کامل کنيد");
 
@@ -62,7 +61,7 @@ class ReportWindow : public testing::Test {
 protected:
     ReportWindow() {
         TableFixture::CreateDefaultTables();
-        QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
+        reportstest::CopyDefaultProject(folder);
         TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                              {{9512001, Fa("مريم"), Fa("احمدي"), 1398, 1234567},
                               {9512002, Fa("علي"), Fa("رضايي"), 1399, 7654321}});
@@ -97,20 +96,9 @@ protected:
     }
 
     // Answers the output-options dialog with the file destination and this file.
-    void ChooseFile(const QString& pdf) {
-        dialogs.OnExec = [pdf](QDialog& dialog) {
-            auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
-            if (options == nullptr)
-                return int(QDialog::Rejected);
-            options->SetDestination(TReportDest::rdFile);
-            options->SetFileName(pdf);
-            return int(QDialog::Accepted);
-        };
-    }
+    void ChooseFile(const QString& pdf) { dialogs.OnExec = reportstest::ChooseFile(pdf); }
 
-    QStringList PdfFiles() const {
-        return QDir(folder.Path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    }
+    QStringList PdfFiles() const { return reportstest::PdfFiles(folder); }
     static Rows ReportTable() {
         return TableFixture::Query(QStringLiteral("show.db"),
                                    QStringLiteral("SELECT code, bname FROM show ORDER BY rowid"));
@@ -381,7 +369,7 @@ TEST_F(ReportWindow, AMissingProjectFileLeavesTheWindowOpenUntilTheFileIsBack) {
                                        {9512001, Fa("زبان فارسي")}}));
     }
 
-    ASSERT_TRUE(QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile()));
+    reportstest::CopyDefaultProject(folder);
     dialogs.Clear();
     Confirm(Fa("احمدي"), Fa("مريم"));
     EXPECT_TRUE(dialogs.Boxes().empty());

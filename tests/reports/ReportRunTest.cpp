@@ -3,6 +3,7 @@
 #include "db/TTable.h"
 #include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
+#include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
 #include "reports/TRvProject.h"
@@ -29,9 +30,7 @@ namespace {
 using reports::TReportDest;
 using reportstest::PdfProbe;
 
-QString Fa(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using reportstest::Fa;
 
 // The report window's components over a report table in a fresh working folder, with every
 // modal dialog answered by the test.
@@ -41,8 +40,7 @@ protected:
         application.UseDialogs(dialogs);
         db::TableFileSchema::Create(data::DefaultSchema::Report(),
                                     folder.File(QStringLiteral("show.db")));
-        QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
-        project.SetProjectFile(ProjectFile());
+        project.SetProjectFile(reportstest::CopyDefaultProject(folder));
         project.SetDate(QDate(2024, 3, 21));
     }
 
@@ -67,21 +65,9 @@ protected:
     }
 
     // Answers the output-options dialog with the file destination.
-    void ChooseFile(const QString& pdf) {
-        dialogs.OnExec = [pdf](QDialog& dialog) {
-            auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
-            if (options == nullptr) {
-                return int(QDialog::Rejected);
-            }
-            options->SetDestination(TReportDest::rdFile);
-            options->SetFileName(pdf);
-            return int(QDialog::Accepted);
-        };
-    }
+    void ChooseFile(const QString& pdf) { dialogs.OnExec = reportstest::ChooseFile(pdf); }
 
-    QStringList PdfFiles() const {
-        return QDir(folder.Path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    }
+    QStringList PdfFiles() const { return reportstest::PdfFiles(folder); }
 
     testsupport::TempFolder folder;
     testsupport::RecordingDialogService dialogs;
@@ -244,25 +230,10 @@ TEST_F(ReportRun, CancellingProducesNothing) {
 
     // In the status window, which stands while the pages are laid out.
     dialogs.Clear();
-    bool statusSeen = false;
-    dialogs.OnExec = [&](QDialog& dialog) {
-        auto* options = qobject_cast<reports::TRvOutputDialog*>(&dialog);
-        options->SetDestination(TReportDest::rdFile);
-        options->SetFileName(pdf);
-        QTimer::singleShot(0, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == u"RvStatusWindow" && window->isVisible()) {
-                    statusSeen = true;
-                    QTest::mouseClick(
-                        window->findChild<QPushButton*>(QStringLiteral("CancelButton")),
-                        Qt::LeftButton);
-                }
-            }
-        });
-        return int(QDialog::Accepted);
-    };
+    ChooseFile(pdf);
+    const reportstest::StatusCancel cancel;
     project.Execute();
-    EXPECT_TRUE(statusSeen);
+    EXPECT_FALSE(cancel.PressedAt().isEmpty()) << "the status window was never seen";
     EXPECT_EQ(dialogs.Dialogs(), QStringList({"خروجي گزارش"}));
     EXPECT_TRUE(PdfFiles().isEmpty());
 }
@@ -329,7 +300,7 @@ TEST_F(ReportRun, AMissingProjectFileIsReportedUntilItIsThere) {
     }
     EXPECT_TRUE(dialogs.Dialogs().isEmpty());
 
-    QFile::copy(QStringLiteral(UNITSEL_DEFAULT_PROJECT), ProjectFile());
+    reportstest::CopyDefaultProject(folder);
     project.Execute();
     EXPECT_TRUE(project.Active());
     EXPECT_EQ(PdfFiles(), QStringList({"report.pdf"}));

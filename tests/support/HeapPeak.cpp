@@ -13,7 +13,8 @@
 #endif
 #endif
 #ifdef UNITSEL_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; declared here, since GCC ships no allocator_interface.h.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {

@@ -65,12 +65,25 @@ QString OnDatabase(QString url, const QString& database) {
     return url;
 }
 
-void RunPgServer(const QString& command, const QString& folder) {
+void RunScript(const char* script, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/pg-server"), {command, folder});
+    p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/") + QLatin1String(script),
+            arguments);
     if (!p.waitForFinished(90000) || p.exitCode() != 0)
-        throw std::runtime_error("pg-server " + command.toStdString() + " failed");
+        throw std::runtime_error(std::string(script) + " " + arguments.value(0).toStdString() +
+                                 " failed");
+}
+
+void RunPgServer(const QString& command, const QString& folder) {
+    RunScript("pg-server", {command, folder});
+}
+
+// A folder name of its own in the system's temporary folder, which the server's user reaches.
+QString FreshServerFolder() {
+    static std::atomic<int> counter{0};
+    return QDir::temp().filePath(
+        QStringLiteral("unitselection-server-%1-%2").arg(::getpid()).arg(counter++));
 }
 
 } // namespace
@@ -91,10 +104,7 @@ void TestServer::Control(const QString& command) {
     RunPgServer(command, Folder());
 }
 
-OwnServer::OwnServer() {
-    static std::atomic<int> counter{0};
-    folder_ = QDir::temp().filePath(
-        QStringLiteral("unitselection-server-%1-%2").arg(::getpid()).arg(counter++));
+OwnServer::OwnServer() : folder_(FreshServerFolder()) {
     Control(QStringLiteral("start"));
 }
 
@@ -127,6 +137,62 @@ void OwnServer::Continue() const {
 
 void OwnServer::Control(const QString& command) const {
     RunPgServer(command, folder_);
+}
+
+ServerPair::ServerPair() : folder_(FreshServerFolder()) {
+    Control(QStringLiteral("start"));
+    Control(QStringLiteral("standby"));
+}
+
+ServerPair::~ServerPair() {
+    try {
+        if (paused_)
+            Control(QStringLiteral("continue")); // a stopped process would never hear the stop
+        Control(QStringLiteral("stop"));
+    } catch (const std::exception&) {
+    }
+}
+
+QString ServerPair::Url() const {
+    return ReadFirstLine(folder_ + QStringLiteral("/pair-url"));
+}
+
+void ServerPair::Kill() const {
+    Control(QStringLiteral("kill"));
+}
+
+void ServerPair::KillPostmaster() const {
+    Control(QStringLiteral("kill-postmaster"));
+}
+
+void ServerPair::Pause() {
+    Control(QStringLiteral("pause"));
+    paused_ = true;
+}
+
+void ServerPair::Promote() const {
+    Control(QStringLiteral("promote"));
+}
+
+void ServerPair::Control(const QString& command) const {
+    RunPgServer(command, folder_);
+}
+
+Pooler::Pooler(const QStringList& users) : folder_(FreshServerFolder()) {
+    RunScript("pg-pooler",
+              QStringList{QStringLiteral("start"), folder_, TestServer::Folder()} + users);
+}
+
+Pooler::~Pooler() {
+    try {
+        RunScript("pg-pooler", {QStringLiteral("stop"), folder_});
+    } catch (const std::exception&) {
+    }
+}
+
+QString Pooler::Url(const QString& database, const QString& user) const {
+    QString url = OnDatabase(ReadFirstLine(folder_ + QStringLiteral("/url")), database);
+    return url.left(url.lastIndexOf(QStringLiteral("&user="))) + QStringLiteral("&user=") + user;
 }
 
 TestDatabase::TestDatabase() : TestDatabase(TestServer::Url()) {}

@@ -19,13 +19,11 @@ SnapshotRead::SnapshotRead(Source source) : source_(std::move(source)) {
 
 SnapshotRead::~SnapshotRead() {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    Snapshot::JoinReader(thread_, owner_, rows_);
 }
 
 std::shared_ptr<Snapshot> SnapshotRead::Take() {
-    if (thread_.joinable())
-        thread_.join();
+    Snapshot::JoinReader(thread_, owner_, rows_);
     if (failure_)
         std::rethrow_exception(failure_);
     return rows_;

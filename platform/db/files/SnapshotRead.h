@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/OwningThread.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -36,9 +38,10 @@ public:
     SnapshotRead(const SnapshotRead&) = delete;
     SnapshotRead& operator=(const SnapshotRead&) = delete;
 
-    // Waits for the read to end. The rows; or null when nothing was read because the path no
-    // longer names the file opened (replaced, or no regular file any more); or the read's failure
-    // raised, the engine's message as the table's own connection gives it.
+    // Waits for the read to end, and hands its rows over to the calling thread, the one that
+    // started the read (debug builds assert it). The rows; or null when nothing was read because
+    // the path no longer names the file opened (replaced, or no regular file any more); or the
+    // read's failure raised, the engine's message as the table's own connection gives it.
     std::shared_ptr<Snapshot> Take();
 
     // The read itself, on any connection: the rows of a prepared statement appended to a snapshot
@@ -58,6 +61,7 @@ private:
     std::shared_ptr<Snapshot> rows_;
     std::exception_ptr failure_;
     std::thread thread_;
+    [[no_unique_address]] OwningThread owner_;
 };
 
 } // namespace db

@@ -335,7 +335,7 @@ std::shared_ptr<Snapshot> TableFile::Rows() {
     return snapshot_;
 }
 
-void TableFile::Commit(SqliteStatement& statement, const QString& failureHeading) {
+void TableFile::RunStatement(SqliteStatement& statement, const QString& failureHeading) {
     // Inside a write the statement joins it; SQLite undoes a failed statement by itself and the
     // write goes on, to be committed or rolled back as a whole.
     const bool own = !inTransaction_;
@@ -406,7 +406,7 @@ void TableFile::Insert(const QList<Value>& row) {
     // One INSERT in one transaction: a row is stored whole or not at all.
     for (int i = 0; i < row.size(); ++i)
         insert_.Bind(i + 1, row[i]);
-    Commit(insert_, QStringLiteral("The row could not be stored."));
+    RunStatement(insert_, QStringLiteral("The row could not be stored."));
     // Our own commit leaves data_version as it was, so the snapshot must follow by itself: the row
     // is read back as stored, with the column's affinity applied. A keyed table rereads in key
     // order.
@@ -429,7 +429,7 @@ void TableFile::Insert(const QList<Value>& row) {
 
 void TableFile::DeleteAll() {
     RequireReadable();
-    Commit(deleteAll_, QStringLiteral("The rows could not be deleted."));
+    RunStatement(deleteAll_, QStringLiteral("The rows could not be deleted."));
     // As for an insert, data_version does not tell of our own commit. Components still reading the
     // old snapshot keep it until their next first row.
     snapshot_ = std::make_shared<Snapshot>(static_cast<int>(fields_.size()));

@@ -83,9 +83,10 @@ private:
     void Reload();
     std::int64_t DataVersion();
     core::Exception Failure(int code) const;
-    // Runs a statement in a transaction of its own; a failure rolls it back and raises the
-    // engine's message headed by the given line.
-    void Commit(SqliteStatement& statement, const QString& failureHeading);
+    // Runs one writing statement: in a transaction of its own, or inside the write under way
+    // (BeginWrite). A failure undoes the statement and raises the engine's message headed by the
+    // given line.
+    void RunStatement(SqliteStatement& statement, const QString& failureHeading);
 
     QString path_;
     QString fileName_;

@@ -119,6 +119,7 @@ private:
 
     QString url_;
     std::chrono::milliseconds deadline_;
+    QByteArray lastHost_, lastPort_; // of the last connection made: where the next starts past
     std::unique_ptr<pg_conn, void (*)(pg_conn*)> conn_;
     std::uint64_t session_ = 0;
     bool inTransaction_ = false;

@@ -66,13 +66,11 @@ ServerSnapshotRead::ServerSnapshotRead(Source source) : source_(std::move(source
 
 ServerSnapshotRead::~ServerSnapshotRead() {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
 }
 
 ServerSnapshotRead::Rows ServerSnapshotRead::Take() {
-    if (thread_.joinable())
-        thread_.join();
+    Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
     if (failure_)
         std::rethrow_exception(failure_);
     return rows_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/FieldDef.h"
+#include "db/OwningThread.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,7 +43,8 @@ public:
     ServerSnapshotRead(const ServerSnapshotRead&) = delete;
     ServerSnapshotRead& operator=(const ServerSnapshotRead&) = delete;
 
-    // Waits for the read to end: the rows, or the read's failure raised.
+    // Waits for the read to end, and hands its rows over to the calling thread, the one that
+    // started the read (debug builds assert it): the rows, or the read's failure raised.
     Rows Take();
 
     // The read itself on a connection: the generation and every row in one view of the table
@@ -64,6 +66,7 @@ private:
     Rows rows_;
     std::exception_ptr failure_;
     std::thread thread_;
+    [[no_unique_address]] OwningThread owner_;
 };
 
 } // namespace db

@@ -1,5 +1,5 @@
-#include "db/Helpers.h"
 #include "data/DefaultSchema.h"
+#include "db/Helpers.h"
 #include "db/Snapshot.h"
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"

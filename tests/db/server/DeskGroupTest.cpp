@@ -1,12 +1,12 @@
 // The desks' group roles on the real server: a desk that registers may add rows and take the
 // write lock, and nothing more; a desk that only looks may read and fill the report table. Every
 // refusal is the server's own, checked by plain SQL as a member of each group.
-#include "db/Helpers.h"
 #include "data/DefaultSchema.h"
-#include "db/server/DeskGroups.h"
+#include "db/Helpers.h"
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"
 #include "db/choice/Database.h"
+#include "db/server/DeskGroups.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>

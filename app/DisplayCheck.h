@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Tells in the program's own words that its windows have no display to go to, where Qt would
+// end with its advice to reinstall the program.
+class DisplayCheck {
+public:
+    // The message when nothing names a display or a platform: no DISPLAY, WAYLAND_DISPLAY or
+    // QT_QPA_PLATFORM, no -platform among the arguments. Empty when something does.
+    static QString Missing(const QStringList& arguments);
+    // From now on, Qt's fatal "no platform plugin could be initialized" (a display named but not
+    // reached) ends the program with exit code 1 and this program's message instead.
+    static void ExplainPlatformFailure();
+    // The message, naming the displays that were asked for.
+    static QString Message();
+};
