@@ -48,15 +48,9 @@ void ChooseCourses(const QString& last, const QString& first, const QStringList&
     }
 }
 
-void ResetSelection() {
-    SelectedCodes.fill(0);
-    SelectedCount = 0;
-    DuplicateFound = 0;
-}
-
-// The four tables, the student Sara Karimi (77) and six courses of 3 units, each selection row
-// made slow to store by a trigger, so that a stop falls among a confirm's rows. The courses' names.
-QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
+// The four tables with one student, Sara Karimi (77), and six courses of three units; each
+// selection row takes a while to store, so that a fault made during a confirm falls among them.
+QStringList SlowSelectionTables(const TestDatabase& database) {
     database.CreateDefaultTables();
     database.Insert(QStringLiteral("stdata"),
                     {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
@@ -71,6 +65,12 @@ QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
         "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
         "ROW EXECUTE FUNCTION slow()"));
     return courses;
+}
+
+void ResetSelection() {
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
+    DuplicateFound = 0;
 }
 
 // Returns once a confirm is storing its rows (a row's trigger asleep in its transaction), however
@@ -226,7 +226,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     // A server of its own, since this test stops it.
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    const QStringList courses = SixCoursesStoredSlowly(database);
+    const QStringList courses = SlowSelectionTables(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -275,7 +275,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
 TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    const QStringList courses = SixCoursesStoredSlowly(database);
+    const QStringList courses = SlowSelectionTables(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
