@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -56,6 +57,40 @@ pid_t Spawn(const std::string& program, const QString& folder, const std::string
         _exit(127);
     }
     return pid;
+}
+
+// The processor time the process has used so far, in clock ticks.
+long CpuTicks(pid_t pid) {
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr)
+        return -1;
+    char line[1024];
+    long ticks = -1;
+    if (std::fgets(line, sizeof line, stat) != nullptr) {
+        // After the command's name in parentheses: state, then fields 4 to 13, then utime, stime.
+        const char* rest = std::strrchr(line, ')');
+        unsigned long user = 0, system = 0;
+        if (rest != nullptr &&
+            std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                        &system) == 2)
+            ticks = static_cast<long>(user + system);
+    }
+    std::fclose(stat);
+    return ticks;
+}
+
+// Waits until the process has used no processor time for a while: the tables' first reads, which
+// run on threads of their own after the main window is drawn, have ended. An operator's first
+// click comes later than that at the sizes with targets; at millions of rows it might not.
+void WaitUntilIdle(pid_t pid) {
+    long before = CpuTicks(pid);
+    for (int i = 0; i < 600 && before >= 0; ++i) {
+        usleep(200'000);
+        const long now = CpuTicks(pid);
+        if (now - before <= 1)
+            return;
+        before = now;
+    }
 }
 
 // The process's largest resident size so far, in MB.
@@ -290,6 +325,7 @@ public:
         if (!drawn)
             return s;
         s.startup = *drawn - started;
+        WaitUntilIdle(pid);
         s.command = Command();
         if (!lists) {
             s.peakMB = PeakMB(pid);
