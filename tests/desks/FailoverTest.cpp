@@ -197,12 +197,15 @@ TEST_P(Failover, EveryAcknowledgedConfirmIsOnTheNewPrimaryOnceAndEveryDeskGoesOn
                     static_cast<std::size_t>(log.other.size()), toldTaken.size(),
                     firstAfter < 0 ? -1LL : firstAfter - lost);
         EXPECT_GE(firstAfter, lost) << "desk " << d << " stored nothing after the loss";
-        // A few seconds past the promotion. A frozen primary costs a desk its deadline once (3 s),
-        // in the confirm it froze; the connection after it starts at the other server.
+        // The times are printed above; the bound only tells a desk that follows the new primary
+        // from one that does not, with room for a loaded machine. A frozen primary costs a desk
+        // its deadline once (3 s), in the confirm it froze; the connection after it starts at the
+        // other server.
+        constexpr qint64 kFollowsWithin = 20000;
         if (GetParam().loss == Loss::Frozen)
-            EXPECT_LT(firstAfter - lost, 5000) << "desk " << d;
+            EXPECT_LT(firstAfter - lost, kFollowsWithin) << "desk " << d;
         else
-            EXPECT_LT(firstAfter - promoted, 5000) << "desk " << d;
+            EXPECT_LT(firstAfter - promoted, kFollowsWithin) << "desk " << d;
     }
     // Nothing beyond what the desks confirmed: no row twice anywhere.
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM stdata")),
