@@ -280,21 +280,23 @@ void BenchSummary::Print(const SummaryReporter& figures) {
                        "/server:" + server + "/iterations:1/repeats:5/manual_time";
             };
             const std::string files = name("0"), server = name("1");
-            for (const std::string& run : {files, server}) {
-                const bool onServer = &run == &server;
+            for (const bool onServer : {false, true}) {
+                const std::string& run = onServer ? server : files;
                 const auto peak = f.Counter(run, "peak_MB");
                 char memory[32] = "-";
                 if (peak)
                     std::snprintf(memory, sizeof memory, "%.0f MB", *peak);
-                std::printf(
-                    "      %-9s %-15s %-8s %-12s %-12s %-10s %-9s %s\n", rows,
-                    *every == '1' ? "as many rows" : "50 courses", onServer ? "server" : "files",
-                    Time(f.Ms(run)).c_str(), Time(f.Counter(run, "lists_ms")).c_str(), memory,
-                    onServer ? Ratio(Divide(f.Ms(server), f.Ms(files))).c_str() : "",
+                const std::string startupRatio =
+                    onServer ? Ratio(Divide(f.Ms(server), f.Ms(files))) : "";
+                const std::string peakRatio =
                     onServer
                         ? Ratio(Divide(f.Counter(server, "peak_MB"), f.Counter(files, "peak_MB")))
-                              .c_str()
-                        : "");
+                        : "";
+                std::printf("      %-9s %-15s %-8s %-12s %-12s %-10s %-9s %s\n", rows,
+                            *every == '1' ? "as many rows" : "50 courses",
+                            onServer ? "server" : "files", Time(f.Ms(run)).c_str(),
+                            Time(f.Counter(run, "lists_ms")).c_str(), memory, startupRatio.c_str(),
+                            peakRatio.c_str());
             }
         }
     for (const char* rows : {"100000", "1000000"}) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -56,6 +57,40 @@ pid_t Spawn(const std::string& program, const QString& folder, const std::string
         _exit(127);
     }
     return pid;
+}
+
+// The processor time the process has used so far, in clock ticks.
+long CpuTicks(pid_t pid) {
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr)
+        return -1;
+    char line[1024];
+    long ticks = -1;
+    if (std::fgets(line, sizeof line, stat) != nullptr) {
+        // After the command's name in parentheses: state, then fields 4 to 13, then utime, stime.
+        const char* rest = std::strrchr(line, ')');
+        unsigned long user = 0, system = 0;
+        if (rest != nullptr &&
+            std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                        &system) == 2)
+            ticks = static_cast<long>(user + system);
+    }
+    std::fclose(stat);
+    return ticks;
+}
+
+// Waits until the process has used no processor time for a while: the tables' first reads, which
+// run on threads of their own after the main window is drawn, have ended. An operator's first
+// click comes later than that at the sizes with targets; at millions of rows it might not.
+void WaitUntilIdle(pid_t pid) {
+    long before = CpuTicks(pid);
+    for (int i = 0; i < 600 && before >= 0; ++i) {
+        usleep(200'000);
+        const long now = CpuTicks(pid);
+        if (now - before <= 1)
+            return;
+        before = now;
+    }
 }
 
 // The process's largest resident size so far, in MB.
@@ -290,6 +325,7 @@ public:
         if (!drawn)
             return s;
         s.startup = *drawn - started;
+        WaitUntilIdle(pid);
         s.command = Command();
         if (!lists) {
             s.peakMB = PeakMB(pid);
@@ -478,11 +514,11 @@ int main(int argc, char** argv) {
         const double frame = big ? 16 : 8;
         std::printf("%d rows in each table, table files %.1f MB, load average %s\n", rows, files,
                     Load().c_str());
-        std::printf("  %-58s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
+        std::printf("  %-74s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
         const auto line = [&](const std::string& what, const std::vector<double>& v, double target,
                               const char* unit = "ms") {
             const double m = Median(v), w = *std::max_element(v.begin(), v.end());
-            std::printf("  %-58s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
+            std::printf("  %-74s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
             if (targets && target > 0)
                 std::printf("  at most %g%s  %s", target, unit, Verdict(m, target));
             std::printf("\n");

@@ -81,14 +81,14 @@ void DefaultReportQtPdfBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One text of the given length on one line, Persian words with Latin ones among them, written to
-// a PDF: the writer's time per character stays the same from a short line to the longest text
-// an item may hold.
+// One text of the given length on one line, Persian words only, so that the whole line is one
+// run of glyphs, written to a PDF: the writer's time per character stays the same from a short
+// line to the longest text an item may hold.
 void LongLinePdf(benchmark::State& state) {
     const auto length = static_cast<qsizetype>(state.range(0));
     QString text;
     while (text.size() < length) {
-        text += QString::fromUtf8("درس C++ مباني ");
+        text += QString::fromUtf8("درس مباني كامپيوتر ");
     }
     text.truncate(length);
     reports::ReportDocument document;

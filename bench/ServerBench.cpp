@@ -100,6 +100,9 @@ void NewRowSeen(benchmark::State& state) {
         sqlite3* raw = nullptr;
         sqlite3_open("stdata.db", &raw);
         otherFile.reset(raw);
+        // The desk's own reads hold the file's shared lock for a moment: wait for it, as the
+        // program's connections do, instead of losing the row to SQLITE_BUSY.
+        sqlite3_busy_timeout(raw, 5000);
     }
     static int code = 7'000'000;
     db::TTable& table = *Form2->Table1;
@@ -111,10 +114,19 @@ void NewRowSeen(benchmark::State& state) {
                 QStringLiteral("INSERT INTO stdata (code, fname, lname) VALUES (%1, 'x', 'y')")
                     .arg(++code)
                     .toUtf8();
-            if (server)
-                PQclear(PQexec(other.get(), insert.constData()));
-            else
-                sqlite3_exec(otherFile.get(), insert.constData(), nullptr, nullptr, nullptr);
+            bool stored = false;
+            if (server) {
+                PGresult* result = PQexec(other.get(), insert.constData());
+                stored = PQresultStatus(result) == PGRES_COMMAND_OK;
+                PQclear(result);
+            } else {
+                stored = sqlite3_exec(otherFile.get(), insert.constData(), nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
+            }
+            if (!stored) {
+                state.SkipWithError("the other desk's row could not be stored");
+                break;
+            }
             state.ResumeTiming();
         }
         data::Walk(table, [&] { seen = data::VarToInt(table.FieldValue(u"code")); });

@@ -15,4 +15,15 @@ std::size_t Snapshot::Bytes() const {
     return bytes;
 }
 
+void Snapshot::JoinReader(std::thread& reader, const OwningThread& starter,
+                          const std::shared_ptr<Snapshot>& rows) {
+    starter.Check();
+    if (!reader.joinable())
+        return;
+    reader.join();
+    // Read only now: the reader wrote it.
+    if (rows)
+        rows->Adopt();
+}
+
 } // namespace db

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "db/OwningThread.h"
 #include "db/SnapshotColumn.h"
 #include "db/Value.h"
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -49,6 +52,11 @@ public:
         for (SnapshotColumn& column : columns_)
             column.Adopt();
     }
+    // The hand-over of a read in the background: joins the thread that reads into `rows`, from the
+    // thread that started it (`starter`, asserted in debug builds), which then takes the rows
+    // over, also rows it will only free. Nothing once the thread has been joined.
+    static void JoinReader(std::thread& reader, const OwningThread& starter,
+                           const std::shared_ptr<Snapshot>& rows);
 
 private:
     std::vector<SnapshotColumn> columns_;

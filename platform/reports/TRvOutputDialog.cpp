@@ -285,6 +285,7 @@ void TRvOutputDialog::Setup() {
         return;
     }
     QPageSetupDialog dialog(&Printer(), this);
+    dialog.setLayoutDirection(Qt::RightToLeft);
     vcl::Application->Dialogs().ExecModal(dialog);
 }
 

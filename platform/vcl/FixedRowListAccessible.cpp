@@ -2,21 +2,11 @@
 
 #include "vcl/FixedRowList.h"
 #include "vcl/FixedRowListCell.h"
+#include "vcl/InstallAccessible.h"
 
 #include <QItemSelectionModel>
 
 namespace vcl {
-
-namespace {
-
-QAccessibleInterface* Make(const QString& className, QObject* object) {
-    if (className == QLatin1String(FixedRowList::staticMetaObject.className()) &&
-        object->isWidgetType())
-        return new FixedRowListAccessible(static_cast<FixedRowList*>(object));
-    return nullptr;
-}
-
-} // namespace
 
 FixedRowListAccessible::FixedRowListAccessible(FixedRowList* list)
     : QAccessibleWidget(list, QAccessible::Table) {}
@@ -26,8 +16,7 @@ FixedRowListAccessible::~FixedRowListAccessible() {
 }
 
 void FixedRowListAccessible::Install() {
-    static const bool installed = (QAccessible::installFactory(&Make), true);
-    (void)installed;
+    InstallAccessible<FixedRowList, FixedRowListAccessible>();
 }
 
 FixedRowList* FixedRowListAccessible::List() const {

@@ -1,5 +1,6 @@
 #include "vcl/TComboBoxAccessible.h"
 
+#include "vcl/InstallAccessible.h"
 #include "vcl/TComboBox.h"
 
 #include <QAbstractItemView>
@@ -7,23 +8,11 @@
 
 namespace vcl {
 
-namespace {
-
-QAccessibleInterface* Make(const QString& className, QObject* object) {
-    if (className == QLatin1String(TComboBox::staticMetaObject.className()) &&
-        object->isWidgetType())
-        return new TComboBoxAccessible(static_cast<TComboBox*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 TComboBoxAccessible::TComboBoxAccessible(TComboBox* box)
     : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
 void TComboBoxAccessible::Install() {
-    static const bool installed = (QAccessible::installFactory(&Make), true);
-    (void)installed;
+    InstallAccessible<TComboBox, TComboBoxAccessible>();
 }
 
 TComboBox* TComboBoxAccessible::Box() const {

@@ -3,7 +3,9 @@
 #include "Helpers.h"
 #include "data/Scan.h"
 #include "data/Variants.h"
+#include "db/TableStorage.h"
 #include "db/WriteTransaction.h"
+#include "db/choice/Database.h"
 #include "support/StorageTest.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -428,6 +430,19 @@ TEST_F(TTableFileTest, AComponentOrATextUsedFromAnotherThreadStopsADebugBuild) {
     EXPECT_DEATH(std::thread([&] { const Value copy = name; }).join(), "another thread");
     // On its own thread nothing stops.
     EXPECT_EQ(Value(name), Value(u"Ahmadi"));
+}
+
+// A program that never chose where its tables are is told so at its first open, with the table.
+TEST_F(TTableFileTest, AnOpenBeforeAnyStorageIsChosenNamesTheMissingChoice) {
+    db::TableStorage::UseOpener({});
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    const QString error = ErrorOf([&] { t.Open(); });
+    db::Database::UseFiles();
+    EXPECT_EQ(error, QStringLiteral("No storage is chosen for the tables of this run.\n"
+                                    "Table: stdata.db"));
+    EXPECT_FALSE(t.Active());
+    t.Open();
+    EXPECT_TRUE(t.Active());
 }
 
 } // namespace

@@ -7,10 +7,11 @@
 //        DeskDriver PLACE report LAST FIRST PDF
 //        DeskDriver PLACE registrations FIRST COUNT
 //        DeskDriver PLACE selections FIRST COUNT COURSE...
-// PLACE is a folder or a database URL. The driver prints "ready" once the window is filled,
-// waits for a line on standard input, presses the confirm button and prints what the operator
-// saw: "box TEXT" for a message, "error TEXT" for an error box (lines joined by " | "), then
-// "stored" when the window went back to the main window, and "done" at the end.
+// PLACE is a folder or a database URL; UNITSEL_DESK_TIMEOUT, when set, is the desk's server
+// timeout in seconds, as its setting would give it. The driver prints "ready" once the window is
+// filled, waits for a line on standard input, presses the confirm button and prints what the
+// operator saw: "box TEXT" for a message, "error TEXT" for an error box (lines joined by " | "),
+// then "stored" when the window went back to the main window, and "done" at the end.
 //
 // The last two are an operator at work: after the word, COUNT confirms one after another, of the
 // students FIRST, FIRST+1... (registered as "Student CODE"; selected by the names "Last CODE",
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
             if (!window->isVisible())
                 Say(QStringLiteral("stored"));
         },
-        server ? args[0] : QString());
+        server ? args[0] : QString(), qEnvironmentVariable("UNITSEL_DESK_TIMEOUT"));
     Say(QStringLiteral("done"));
     return code;
 }

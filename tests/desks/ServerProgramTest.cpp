@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -47,15 +48,9 @@ void ChooseCourses(const QString& last, const QString& first, const QStringList&
     }
 }
 
-void ResetSelection() {
-    SelectedCodes.fill(0);
-    SelectedCount = 0;
-    DuplicateFound = 0;
-}
-
-// The four tables, the student Sara Karimi (77) and six courses of 3 units, each selection row
-// made slow to store by a trigger, so that a stop falls among a confirm's rows. The courses' names.
-QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
+// The four tables with one student, Sara Karimi (77), and six courses of three units; each
+// selection row takes a while to store, so that a fault made during a confirm falls among them.
+QStringList SlowSelectionTables(const TestDatabase& database) {
     database.CreateDefaultTables();
     database.Insert(QStringLiteral("stdata"),
                     {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
@@ -70,6 +65,12 @@ QStringList SixCoursesStoredSlowly(const TestDatabase& database) {
         "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "
         "ROW EXECUTE FUNCTION slow()"));
     return courses;
+}
+
+void ResetSelection() {
+    SelectedCodes.fill(0);
+    SelectedCount = 0;
+    DuplicateFound = 0;
 }
 
 // Returns once a confirm is storing its rows (a row's trigger asleep in its transaction), however
@@ -99,11 +100,20 @@ protected:
     testsupport::RecordingDialogService boxes_;
 };
 
-TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesForADeskRole) {
+// The desk straight on the server, or through PgBouncer in transaction mode, where each
+// transaction may run on another of the pooler's server connections.
+enum class Route { Direct, Pooler };
+
+class WholeWork : public ServerProgram, public testing::WithParamInterface<Route> {};
+
+TEST_P(WholeWork, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesForADeskRole) {
     TestDatabase database;
     database.CreateDefaultTables();
     // The desk's login has its group's rights alone.
     const QString desk = database.CreateMember(db::DeskGroups::Registering);
+    std::optional<testsupport::Pooler> pooler;
+    if (GetParam() == Route::Pooler)
+        pooler.emplace(QStringList{desk});
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     QStringList lines;
@@ -132,7 +142,7 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesF
             Press(Form5->Button2);
             EXPECT_FALSE(Form5->isVisible());
         },
-        database.Url(desk));
+        pooler ? pooler->Url(database.Name(), desk) : database.Url(desk));
     EXPECT_EQ(exit, 0);
 
     EXPECT_EQ(boxes_.Texts(), (QStringList{QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است"),
@@ -159,7 +169,18 @@ TEST_F(ServerProgram, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesF
          {QStringLiteral("مريم رضايي"), QStringLiteral("رياضي 1"), QStringLiteral("فيزيک 1")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
+    // Every row under the desk's own login, whichever of the pooler's connections stored it.
+    EXPECT_EQ(database.Query(QStringLiteral(
+                  "SELECT DISTINCT stored_by FROM (SELECT stored_by FROM stdata UNION ALL SELECT "
+                  "stored_by FROM vahed UNION ALL SELECT stored_by FROM show) o")),
+              (Rows{{desk}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, WholeWork, testing::Values(Route::Direct, Route::Pooler),
+                         [](const testing::TestParamInfo<Route>& route) {
+                             return route.param == Route::Direct ? std::string("Direct")
+                                                                 : std::string("Pooler");
+                         });
 
 TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) {
     TestDatabase database;
@@ -205,7 +226,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
     // A server of its own, since this test stops it.
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    const QStringList courses = SixCoursesStoredSlowly(database);
+    const QStringList courses = SlowSelectionTables(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };
@@ -254,7 +275,7 @@ TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNext
 TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStoresLater) {
     const testsupport::OwnServer server;
     TestDatabase database(server.Url());
-    const QStringList courses = SixCoursesStoredSlowly(database);
+    const QStringList courses = SlowSelectionTables(database);
     const auto stored = [&] {
         return database.Query(QStringLiteral("SELECT count(*) FROM vahed")).value(0).value(0);
     };

@@ -1,14 +1,17 @@
 // Printing through a real print system: Debian's CUPS scheduler, started for the tests with a
 // queue of their own (tests/reports/cups-server, a CTest fixture), takes the default report
 // from the output-options dialog's printer choice; the job it keeps is read back.
+#include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
 #include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
+#include "reports/PrintJob.h"
 #include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvProject.h"
 #include "reports/TRvTableConnection.h"
+#include "reports/ValueText.h"
 #include "support/RecordingDialogService.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -189,6 +192,27 @@ TEST_F(PrinterJob, ACancelAtAnyStepLeavesNoJobAndNoFile) {
         EXPECT_TRUE(reportstest::PdfFiles(folder).isEmpty());
         EXPECT_TRUE(dialogs.Boxes().empty());
     }
+}
+
+TEST_F(PrinterJob, AJobThePrintSystemRefusesIsReportedAndLeavesNoFile) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    reports::ReportDocument document;
+    document.title = QStringLiteral("Units");
+    document.pageSize = QSizeF(100.0, 100.0);
+    document.fonts.append(reports::FontSpec{{QStringLiteral("DejaVu Sans")}, 12.0});
+    document.pages.resize(1);
+    const int jobsBefore = JobCount();
+    try {
+        reports::PrintJob::Send(document, QStringLiteral("NoSuchQueue"), {});
+        FAIL() << "a job for a printer that is not there was taken";
+    } catch (const core::Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            Fa("چاپگر «") + reports::ValueText::Isolated(QStringLiteral("NoSuchQueue")) +
+            Fa("» گزارش را نپذيرفت: ")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(JobCount(), jobsBefore);
+    EXPECT_TRUE(QDir(temp()).isEmpty());
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #endif
 #endif
 #ifdef UNITSEL_ASAN
-// The sanitizer's own count of what malloc handed out; GCC ships no header that declares it.
+// The sanitizer runtime's own count; declared here, since GCC ships no allocator_interface.h.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 

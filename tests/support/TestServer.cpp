@@ -65,12 +65,18 @@ QString OnDatabase(QString url, const QString& database) {
     return url;
 }
 
-void RunPgServer(const QString& command, const QString& folder) {
+void RunScript(const char* script, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/pg-server"), {command, folder});
+    p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/") + QLatin1String(script),
+            arguments);
     if (!p.waitForFinished(90000) || p.exitCode() != 0)
-        throw std::runtime_error("pg-server " + command.toStdString() + " failed");
+        throw std::runtime_error(std::string(script) + " " + arguments.value(0).toStdString() +
+                                 " failed");
+}
+
+void RunPgServer(const QString& command, const QString& folder) {
+    RunScript("pg-server", {command, folder});
 }
 
 // A folder name of its own in the system's temporary folder, which the server's user reaches.
@@ -140,6 +146,8 @@ ServerPair::ServerPair() : folder_(FreshServerFolder()) {
 
 ServerPair::~ServerPair() {
     try {
+        if (paused_)
+            Control(QStringLiteral("continue")); // a stopped process would never hear the stop
         Control(QStringLiteral("stop"));
     } catch (const std::exception&) {
     }
@@ -157,12 +165,34 @@ void ServerPair::KillPostmaster() const {
     Control(QStringLiteral("kill-postmaster"));
 }
 
+void ServerPair::Pause() {
+    Control(QStringLiteral("pause"));
+    paused_ = true;
+}
+
 void ServerPair::Promote() const {
     Control(QStringLiteral("promote"));
 }
 
 void ServerPair::Control(const QString& command) const {
     RunPgServer(command, folder_);
+}
+
+Pooler::Pooler(const QStringList& users) : folder_(FreshServerFolder()) {
+    RunScript("pg-pooler",
+              QStringList{QStringLiteral("start"), folder_, TestServer::Folder()} + users);
+}
+
+Pooler::~Pooler() {
+    try {
+        RunScript("pg-pooler", {QStringLiteral("stop"), folder_});
+    } catch (const std::exception&) {
+    }
+}
+
+QString Pooler::Url(const QString& database, const QString& user) const {
+    QString url = OnDatabase(ReadFirstLine(folder_ + QStringLiteral("/url")), database);
+    return url.left(url.lastIndexOf(QStringLiteral("&user="))) + QStringLiteral("&user=") + user;
 }
 
 TestDatabase::TestDatabase() : TestDatabase(TestServer::Url()) {}

@@ -61,11 +61,31 @@ public:
     void Kill() const;
     // Kills the primary's postmaster alone; the others end as they notice.
     void KillPostmaster() const;
+    // Stops every process of the primary where it is, as a frozen machine: connections stay open
+    // and nothing answers (until the end, when it is let go and stopped).
+    void Pause();
     // Makes the standby the primary (pg_ctl promote).
     void Promote() const;
 
 private:
     void Control(const QString& command) const;
+    QString folder_;
+    bool paused_ = false;
+};
+
+// PgBouncer in transaction mode in front of the suite's server (pg-pooler), letting the logins
+// named through as themselves; stopped and removed at the end.
+class Pooler {
+public:
+    explicit Pooler(const QStringList& users);
+    ~Pooler();
+    Pooler(const Pooler&) = delete;
+    Pooler& operator=(const Pooler&) = delete;
+
+    // A login's URL for a database through the pooler.
+    QString Url(const QString& database, const QString& user) const;
+
+private:
     QString folder_;
 };
 

@@ -1,7 +1,9 @@
 // The main of a test program that needs a real display (the X selection, for one): the run starts
 // an Xvfb of its own, which picks a free display number itself, so that runs side by side never
 // race for one. It listens on its Unix socket only, and goes when the run ends.
+#ifndef UNITSEL_TEST_WITHOUT_TABLES
 #include "db/choice/Database.h"
+#endif
 
 #include <QApplication>
 #include <csignal>
@@ -49,8 +51,10 @@ int StartServer(pid_t& server) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+#ifndef UNITSEL_TEST_WITHOUT_TABLES
     // The tables are the table files of each test's folder unless a test names a server.
     db::Database::UseFiles();
+#endif
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -19,21 +19,11 @@ SnapshotRead::SnapshotRead(Source source) : source_(std::move(source)) {
 
 SnapshotRead::~SnapshotRead() {
     stop_ = true;
-    Join();
-}
-
-void SnapshotRead::Join() {
-    owner_.Check();
-    if (!thread_.joinable())
-        return;
-    thread_.join();
-    // Rows read but never taken are freed here, on this thread, as well.
-    if (rows_)
-        rows_->Adopt();
+    Snapshot::JoinReader(thread_, owner_, rows_);
 }
 
 std::shared_ptr<Snapshot> SnapshotRead::Take() {
-    Join();
+    Snapshot::JoinReader(thread_, owner_, rows_);
     if (failure_)
         std::rethrow_exception(failure_);
     return rows_;

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <cerrno>
 #include <libpq-fe.h>
+#include <optional>
 #include <poll.h>
 #include <utility>
 
@@ -36,6 +37,48 @@ void Quiet(void* /*arg*/, const char* /*message*/) {
 bool LostWith(const PGresult* result, const PGconn* conn) {
     return result == nullptr ||
            (PQresultStatus(result) == PGRES_FATAL_ERROR && PQstatus(conn) != CONNECTION_OK);
+}
+
+// The hosts of a connection string, with their ports, starting after the one named: where a
+// connection goes on when that host is silent (a frozen primary before its standby), and where
+// it starts again once its connection there is lost. libpq goes on by itself past a host that
+// refuses or fails, but the deadline of a silent one is this program's own. With `around`, the
+// hosts up to the one named follow the rest. None when the string names one host, or the one
+// named is the last and `around` is not asked.
+std::optional<std::pair<QByteArray, QByteArray>> HostsAfter(const QByteArray& conninfo,
+                                                            const QByteArray& host,
+                                                            const QByteArray& port, bool around) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &error);
+    PQfreemem(error);
+    if (options == nullptr)
+        return std::nullopt;
+    QByteArray hosts, ports;
+    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        if (o->val != nullptr && qstrcmp(o->keyword, "host") == 0)
+            hosts = o->val;
+        else if (o->val != nullptr && qstrcmp(o->keyword, "port") == 0)
+            ports = o->val;
+    }
+    PQconninfoFree(options);
+    const QList<QByteArray> hostList = hosts.split(',');
+    QList<QByteArray> portList = ports.split(',');
+    // One port (or none) is every host's.
+    while (portList.size() < hostList.size())
+        portList << portList.value(0);
+    for (qsizetype i = 0; i < hostList.size() && hostList.size() > 1; ++i) {
+        if (hostList[i] != host || (!portList[i].isEmpty() && portList[i] != port))
+            continue;
+        QList<QByteArray> nextHosts = hostList.mid(i + 1), nextPorts = portList.mid(i + 1);
+        if (around) {
+            nextHosts += hostList.mid(0, i + 1);
+            nextPorts += portList.mid(0, i + 1);
+        }
+        if (nextHosts.isEmpty())
+            return std::nullopt;
+        return std::pair{nextHosts.join(','), nextPorts.join(',')};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -90,6 +133,7 @@ void ServerConnection::Connect() {
     const QByteArray userTimeout = QByteArray::number(ms);
     // Given before the URL, so that the URL's own settings win. Keepalives find a dead peer of an
     // idle connection; the user timeout drops one whose sent data goes unacknowledged.
+    // Given before the URL, so that the URL's own settings win; the hosts still to try, after it.
     const char* keywords[] = {"application_name",
                               "client_encoding",
                               "keepalives",
@@ -98,6 +142,8 @@ void ServerConnection::Connect() {
                               "keepalives_count",
                               "tcp_user_timeout",
                               "dbname",
+                              nullptr,
+                              nullptr,
                               nullptr};
     const char* values[] = {"unitselection",
                             "UTF8",
@@ -107,20 +153,46 @@ void ServerConnection::Connect() {
                             "3",
                             userTimeout.constData(),
                             url.constData(),
+                            nullptr,
+                            nullptr,
                             nullptr};
-    conn_.reset(PQconnectStartParams(keywords, values, 1));
-    if (!conn_)
-        throw EngineError::Make({Unreachable});
-    // The server's error codes in its messages, so that a refused login is told from the rest.
-    PQsetErrorVerbosity(conn_.get(), PQERRORS_VERBOSE);
-    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-    while (PQstatus(conn_.get()) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
-           polling != PGRES_POLLING_FAILED) {
-        if (!WaitSocket(polling == PGRES_POLLING_WRITING ? POLLOUT : POLLIN)) {
+    // Once a connection is lost, the next starts past the host it was on: after a failover, the
+    // old primary may be silent, and waiting out its deadline first would be lost time.
+    std::optional<std::pair<QByteArray, QByteArray>> rest;
+    if (!lastHost_.isEmpty())
+        rest = HostsAfter(url, lastHost_, lastPort_, true);
+    for (;;) {
+        if (rest) {
+            keywords[8] = "host";
+            values[8] = rest->first.constData();
+            keywords[9] = "port";
+            values[9] = rest->second.constData();
+        }
+        conn_.reset(PQconnectStartParams(keywords, values, 1));
+        if (!conn_)
+            throw EngineError::Make({Unreachable});
+        // The server's error codes in its messages, so that a refused login is told from the rest.
+        PQsetErrorVerbosity(conn_.get(), PQERRORS_VERBOSE);
+        PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+        bool silent = false;
+        while (PQstatus(conn_.get()) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+               polling != PGRES_POLLING_FAILED) {
+            if (!WaitSocket(polling == PGRES_POLLING_WRITING ? POLLOUT : POLLIN)) {
+                silent = true;
+                break;
+            }
+            polling = PQconnectPoll(conn_.get());
+        }
+        if (!silent)
+            break;
+        // The hosts past the silent one: of the list being tried, which may be past the last.
+        const QByteArray tried =
+            rest ? QByteArray("host='" + rest->first + "' port='" + rest->second + "'") : url;
+        rest = HostsAfter(tried, PQhost(conn_.get()), PQport(conn_.get()), false);
+        if (!rest) {
             Drop(QStringLiteral("The server gave no answer within %1 s.").arg(ms / 1000.0));
             ThrowUnreachable();
         }
-        polling = PQconnectPoll(conn_.get());
     }
     if (PQstatus(conn_.get()) != CONNECTION_OK) {
         // "FATAL:  28P01: password authentication failed ...": the code is the server's; the
@@ -147,6 +219,8 @@ void ServerConnection::Connect() {
     PQsetNoticeProcessor(conn_.get(), Quiet, nullptr);
     PQsetnonblocking(conn_.get(), 1);
     ++session_;
+    lastHost_ = PQhost(conn_.get());
+    lastPort_ = PQport(conn_.get());
     const ServerResult settings = Send(SessionSettings, {}, 0);
     if (LostWith(settings.get(), conn_.get())) {
         if (conn_)
@@ -412,12 +486,11 @@ void ServerConnection::CopyBegin(const QByteArray& sql, const QString& table) {
         throw EngineError::Make(Describe(result.get(), table));
 }
 
-void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
+void ServerConnection::PutCopy(const std::function<int()>& put, const QString& table) {
     for (;;) {
         if (!conn_)
             ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-        const int sent =
-            PQputCopyData(conn_.get(), rows.constData(), static_cast<int>(rows.size()));
+        const int sent = put();
         if (sent < 0)
             throw EngineError::Make(Describe(nullptr, table));
         if (sent == 1)
@@ -430,20 +503,14 @@ void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
         ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
 }
 
+void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
+    PutCopy(
+        [&] { return PQputCopyData(conn_.get(), rows.constData(), static_cast<int>(rows.size())); },
+        table);
+}
+
 void ServerConnection::CopyEnd(const QString& table) {
-    for (;;) {
-        if (!conn_)
-            ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-        const int sent = PQputCopyEnd(conn_.get(), nullptr);
-        if (sent < 0)
-            throw EngineError::Make(Describe(nullptr, table));
-        if (sent == 1)
-            break;
-        if (!FlushAll())
-            ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-    }
-    if (!FlushAll())
-        ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
+    PutCopy([&] { return PQputCopyEnd(conn_.get(), nullptr); }, table);
     const ServerResult result = Collect();
     if (LostWith(result.get(), conn_.get())) {
         if (conn_)

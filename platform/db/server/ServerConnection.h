@@ -104,6 +104,8 @@ private:
     ServerResult Send(const char* sql, const ServerParams& params, int format);
     // Waits until the socket is ready for one of the poll events; false after the deadline.
     bool WaitSocket(short events);
+    // Hands COPY data or its end to libpq (put: 1 taken, 0 full, -1 failed) and sends it.
+    void PutCopy(const std::function<int()>& put, const QString& table);
     // Sends what libpq holds back; false when the connection was lost.
     bool FlushAll();
     // Takes every result of the statement sent; the first is the statement's.
@@ -117,6 +119,7 @@ private:
 
     QString url_;
     std::chrono::milliseconds deadline_;
+    QByteArray lastHost_, lastPort_; // of the last connection made: where the next starts past
     std::unique_ptr<pg_conn, void (*)(pg_conn*)> conn_;
     std::uint64_t session_ = 0;
     bool inTransaction_ = false;

@@ -66,21 +66,11 @@ ServerSnapshotRead::ServerSnapshotRead(Source source) : source_(std::move(source
 
 ServerSnapshotRead::~ServerSnapshotRead() {
     stop_ = true;
-    Join();
-}
-
-void ServerSnapshotRead::Join() {
-    owner_.Check();
-    if (!thread_.joinable())
-        return;
-    thread_.join();
-    // Rows read but never taken are freed here, on this thread, as well.
-    if (rows_.snapshot)
-        rows_.snapshot->Adopt();
+    Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
 }
 
 ServerSnapshotRead::Rows ServerSnapshotRead::Take() {
-    Join();
+    Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
     if (failure_)
         std::rethrow_exception(failure_);
     return rows_;

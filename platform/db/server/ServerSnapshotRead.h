@@ -59,8 +59,6 @@ public:
 
 private:
     void Run() noexcept;
-    // Joins the thread, and the rows it read become the calling thread's.
-    void Join();
 
     const Source source_;
     std::atomic<bool> stop_ = false;

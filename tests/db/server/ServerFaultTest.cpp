@@ -4,12 +4,20 @@
 #include "db/Helpers.h"
 #include "db/TTable.h"
 #include "db/choice/Database.h"
+#include "db/server/ServerConnection.h"
 #include "support/TempFolder.h"
 #include "support/TestStorage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
+#include <QUrlQuery>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +68,32 @@ TEST_F(ServerFault, AServerThatCannotBeReachedGivesItsOwnDescription) {
     noDatabase.replace(database_->Name(), QStringLiteral("no_such_database"));
     const QString missing = OpenError(noDatabase);
     EXPECT_TRUE(missing.contains(u"no_such_database")) << missing.toStdString();
+}
+
+TEST_F(ServerFault, ASilentHostIsPassedByForTheNextOneOnceItsDeadlineIsOver) {
+    // A listener that never answers, as a frozen primary: the kernel takes the connection and
+    // nothing more comes. The suite's server after it, as the standby that took over.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QUrlQuery suite(QUrl(database_->Url()).query());
+    const QString url =
+        QStringLiteral("postgresql:///%1?host=127.0.0.1,%2&port=%3,%4&user=postgres")
+            .arg(database_->Name(), suite.queryItemValue(QStringLiteral("host")))
+            .arg(ntohs(address.sin_port))
+            .arg(suite.queryItemValue(QStringLiteral("port")));
+    db::ServerConnection connection(url, std::chrono::milliseconds(1000));
+    QElapsedTimer timer;
+    timer.start();
+    connection.Connect();
+    EXPECT_GE(timer.elapsed(), 900); // the silent one's deadline, once
+    EXPECT_LT(timer.elapsed(), 4000);
+    ::close(silent);
 }
 
 TEST_F(ServerFault, ARoleThatMayOnlyReadOpensForReadingAndTheAppendFails) {
