@@ -12,14 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -266,9 +271,8 @@ TEST_F(ReportWindow, DuringARunOnlyTheStatusWindowTakesInputAndItsCancelWritesNo
     EXPECT_EQ(mainWindow->commands, 2);
 }
 
-// A student with no chosen course gets a sheet: the name and the line saying so.
-// A file-size limit of the process stands for a full disk: the engine's writes of the report
-// table fail as they would on one, and the test needs no mount of its own.
+// A file-size limit of the process: the engine's writes of the report table fail with EFBIG,
+// which SQLite reports as an I/O error, a failure other than a full disk.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -313,6 +317,105 @@ TEST_F(ReportWindow, AFailedWriteOfTheRowsTellsItsOwnReasonAndTheSameConfirmWork
     EXPECT_EQ(PdfProbe::Pages(pdf), 1);
 }
 
+// Set in the run of a test on a small disk of its own: the folder where that disk is mounted.
+constexpr char SmallDiskVariable[] = "UNITSEL_SMALL_DISK";
+
+// Runs the current test again in a user and mount namespace of its own, with a small tmpfs
+// mounted on a folder and named in SmallDiskVariable: a disk that really fills, for an ordinary
+// user as for root, and that no other program on the machine sees.
+void RunOnSmallDisk(const QString& mountPoint) {
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SmallDiskVariable), mountPoint);
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"),
+              {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+               QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+               QStringLiteral("mount -t tmpfs -o size=256k none \"$1\" && exec \"$0\" \"$2\""),
+               QCoreApplication::applicationFilePath(), mountPoint,
+               QStringLiteral("--gtest_filter=%1.%2")
+                   .arg(QString::fromLatin1(test->test_suite_name()),
+                        QString::fromLatin1(test->name()))});
+    ASSERT_TRUE(run.waitForFinished(120000)) << run.errorString().toStdString();
+    const QString output = QString::fromUtf8(run.readAll());
+    // The filter found the test: a run of no test passes too.
+    EXPECT_TRUE(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+                output.contains(u"[  PASSED  ] 1 test."))
+        << output.toStdString();
+}
+
+// Writes a file until the disk has no byte left; the file's size.
+qint64 FillDisk(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return -1;
+    qint64 size = 0;
+    const QByteArray block(4096, 'x');
+    // Whole blocks first, then the last bytes of a block that the disk only partly gives.
+    for (const qsizetype chunk : {block.size(), qsizetype(1)}) {
+        ssize_t wrote = 0;
+        while ((wrote = ::write(fd, block.constData(), size_t(chunk))) > 0)
+            size += wrote;
+        if (errno != ENOSPC) {
+            size = -1;
+            break;
+        }
+    }
+    ::close(fd);
+    return size;
+}
+
+// The report table on a disk that is really full: the box tells so, nothing is stored, and the
+// window stays as the operator left it; the same confirm stores the rows once there is room.
+TEST_F(ReportWindow, AFullDiskStopsTheRowsAndTheSameConfirmStoresThemOnceThereIsRoom) {
+    const QString disk = qEnvironmentVariable(SmallDiskVariable);
+    if (disk.isEmpty()) {
+        RunOnSmallDisk(folder.File(QStringLiteral("disk")));
+        return;
+    }
+    // The tables on the small disk, the report table holding an earlier report's row; the report
+    // project and its output stay off it.
+    const Rows earlier = {{9512002, Fa("آمار")}};
+    TableFixture::Insert(QStringLiteral("show.db"), QStringLiteral("show"),
+                         {{9512002, Fa("علي"), Fa("رضايي"), 7654321, 1399, Fa("آمار"), 3}});
+    for (const char* table : {"stdata.db", "bdata.db", "vahed.db", "show.db"})
+        ASSERT_TRUE(QFile::copy(folder.File(QString::fromLatin1(table)),
+                                QDir(disk).filePath(QString::fromLatin1(table))));
+    ASSERT_TRUE(QDir::setCurrent(disk));
+    StartProgram();
+    const QString pdf = folder.File(QStringLiteral("report.pdf"));
+    ChooseFile(pdf);
+    const QString filler = QDir(disk).filePath(QStringLiteral("filler"));
+    ASSERT_GT(FillDisk(filler), 0) << std::strerror(errno);
+
+    Confirm(Fa("احمدي"), Fa("مريم"));
+
+    ASSERT_EQ(dialogs.Boxes().size(), 1u) << dialogs.Texts().join(u'\n').toStdString();
+    const QString text = dialogs.Boxes()[0].text;
+    EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Error);
+    EXPECT_TRUE(text.contains(QStringLiteral("The disk is full."))) << text.toStdString();
+    EXPECT_TRUE(dialogs.Dialogs().isEmpty()) << "no report run";
+    EXPECT_EQ(ReportTable(), earlier) << "nothing stored, nothing emptied";
+    EXPECT_TRUE(Form5->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_EQ(Form5->ComboBox1->Text(), Fa("احمدي"));
+    EXPECT_EQ(Form5->ComboBox2->Text(), Fa("مريم"));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    dialogs.Clear();
+    Form5->Button2->click();
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(ReportTable(), (Rows{{9512001, Fa("رياضي عمومي")},
+                                   {9512001, Fa("فيزيک پايه")},
+                                   {9512001, Fa("زبان فارسي")}}));
+    EXPECT_EQ(PdfProbe::Pages(pdf), 1);
+    EXPECT_TRUE(WentBack());
+}
+
+// A student with no chosen course gets a sheet: the name and the line saying so.
 TEST_F(ReportWindow, AStudentWithoutACourseGetsASheetSayingSo) {
     TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                          {{9512003, Fa("سارا"), Fa("نوري"), 1400, 5550001}});
