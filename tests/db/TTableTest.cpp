@@ -415,11 +415,10 @@ TEST_F(TTableFileTest, WalkWhereMeetsTheRowsAndErrorsOfThePlainWalk) {
 }
 
 // The engine is for one thread: debug builds stop at the first use of a component, or the first
-// count of a text it read, from another thread than the one that has it.
+// count of a text it read, from another thread than the one that has it. The check exists in debug
+// builds only (the sanitizer tree runs it), and so does its test.
+#ifndef NDEBUG
 TEST_F(TTableFileTest, AComponentOrATextUsedFromAnotherThreadStopsADebugBuild) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the checks are asserted in debug builds only";
-#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                          {{Value(1), Value(u"Sara"), Value(u"Ahmadi"), Value(1390), Value(11)}});
@@ -431,6 +430,7 @@ TEST_F(TTableFileTest, AComponentOrATextUsedFromAnotherThreadStopsADebugBuild) {
     // On its own thread nothing stops.
     EXPECT_EQ(Value(name), Value(u"Ahmadi"));
 }
+#endif
 
 // A program that never chose where its tables are is told so at its first open, with the table.
 TEST_F(TTableFileTest, AnOpenBeforeAnyStorageIsChosenNamesTheMissingChoice) {
