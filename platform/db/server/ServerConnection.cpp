@@ -97,6 +97,21 @@ void ServerConnection::ThrowUnreachable(const QStringList& more) const {
     throw EngineError::Make(lines + more);
 }
 
+void ServerConnection::ThrowIfLost(const pg_result* result, const QStringList& more) {
+    if (!LostWith(result, conn_.get()))
+        return;
+    if (conn_)
+        Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+    ThrowUnreachable(more);
+}
+
+void ServerConnection::ConnectToSend(const QStringList& more) {
+    if (!inTransaction_)
+        Connect();
+    else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+        ThrowUnreachable(more); // the transaction is lost: never continued on a new connection
+}
+
 void ServerConnection::Drop(const QString& why) {
     lost_ = why;
     conn_.reset(); // the server ends whatever the connection was doing, uncommitted
@@ -222,11 +237,7 @@ void ServerConnection::Connect() {
     lastHost_ = PQhost(conn_.get());
     lastPort_ = PQport(conn_.get());
     const ServerResult settings = Send(SessionSettings, {}, 0);
-    if (LostWith(settings.get(), conn_.get())) {
-        if (conn_)
-            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-        ThrowUnreachable();
-    }
+    ThrowIfLost(settings.get());
     if (PQresultStatus(settings.get()) != PGRES_TUPLES_OK)
         throw EngineError::Make(Describe(settings.get(), {}));
     tokens_ = PQgetvalue(settings.get(), 0, 1)[0] == 't';
@@ -332,16 +343,9 @@ ServerResult ServerConnection::Run(const char* sql, const ServerParams& params,
                                    const QString& table, int format) {
     const QStringList tableLine =
         table.isEmpty() ? QStringList() : QStringList{QStringLiteral("Table: %1").arg(table)};
-    if (!inTransaction_)
-        Connect();
-    else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
-        ThrowUnreachable(tableLine); // the transaction is lost: never continued on a new connection
+    ConnectToSend(tableLine);
     ServerResult result = Send(sql, params, format);
-    if (LostWith(result.get(), conn_.get())) {
-        if (conn_)
-            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-        ThrowUnreachable(tableLine);
-    }
+    ThrowIfLost(result.get(), tableLine);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
@@ -472,16 +476,9 @@ void ServerConnection::Rollback() noexcept {
 }
 
 void ServerConnection::CopyBegin(const QByteArray& sql, const QString& table) {
-    if (!inTransaction_)
-        Connect();
-    else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
-        ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
+    ConnectToSend({QStringLiteral("Table: %1").arg(table)});
     ServerResult result = Send(sql.constData(), {}, 0);
-    if (LostWith(result.get(), conn_.get())) {
-        if (conn_)
-            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-        ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-    }
+    ThrowIfLost(result.get(), {QStringLiteral("Table: %1").arg(table)});
     if (PQresultStatus(result.get()) != PGRES_COPY_IN)
         throw EngineError::Make(Describe(result.get(), table));
 }
@@ -512,11 +509,7 @@ void ServerConnection::CopyData(const QByteArray& rows, const QString& table) {
 void ServerConnection::CopyEnd(const QString& table) {
     PutCopy([&] { return PQputCopyEnd(conn_.get(), nullptr); }, table);
     const ServerResult result = Collect();
-    if (LostWith(result.get(), conn_.get())) {
-        if (conn_)
-            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-        ThrowUnreachable({QStringLiteral("Table: %1").arg(table)});
-    }
+    ThrowIfLost(result.get(), {QStringLiteral("Table: %1").arg(table)});
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         throw EngineError::Make(Describe(result.get(), table));
 }
@@ -525,17 +518,10 @@ bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
                                const std::function<void(const char* line, int length)>& row,
                                const std::atomic<bool>* stop) {
     const QStringList tableLine{QStringLiteral("Table: %1").arg(table)};
-    if (!inTransaction_)
-        Connect();
-    else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
-        ThrowUnreachable(tableLine);
+    ConnectToSend(tableLine);
     {
         const ServerResult begun = Send(sql.constData(), {}, 0);
-        if (LostWith(begun.get(), conn_.get())) {
-            if (conn_)
-                Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-            ThrowUnreachable(tableLine);
-        }
+        ThrowIfLost(begun.get(), tableLine);
         if (PQresultStatus(begun.get()) != PGRES_COPY_OUT)
             throw EngineError::Make(Describe(begun.get(), table));
     }
@@ -563,11 +549,7 @@ bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
         }
     }
     const ServerResult result = Collect();
-    if (LostWith(result.get(), conn_.get())) {
-        if (conn_)
-            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-        ThrowUnreachable(tableLine);
-    }
+    ThrowIfLost(result.get(), tableLine);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         throw EngineError::Make(Describe(result.get(), table));
     return true;

@@ -112,6 +112,12 @@ private:
     ServerResult Collect();
     void Drop(const QString& why);
     [[noreturn]] void ThrowUnreachable(const QStringList& more = {}) const;
+    // A result that tells the connection is gone: dropped with libpq's words, and the exchange
+    // ends as unreachable.
+    void ThrowIfLost(const pg_result* result, const QStringList& more = {});
+    // A connection to send on: made where no transaction runs; inside one, a lost connection is
+    // never replaced, and the exchange ends as unreachable.
+    void ConnectToSend(const QStringList& more);
     // Whether the write of this token was stored; asks on a connection of its own if need be.
     bool Stored(const QByteArray& token);
     // Looks for the outcome of a write whose answer was lost before this one begins.
