@@ -53,6 +53,7 @@ StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QStrin
     students.WalkWhere(u"lname", lastName, [&] {
         if (!FirstNameMatches(students, firstName))
             return;
+        found.known = true;
         found.code = VarToInt(students.FieldValue(u"code"));
         found.fname = VarToStr(students.FieldValue(u"fname"));
         found.lname = VarToStr(students.FieldValue(u"lname"));

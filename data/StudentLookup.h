@@ -17,6 +17,7 @@ class StudentLookup {
 public:
     // The values the report window takes from the student found; empty until a row matches.
     struct Student {
+        bool known = false; // a row matched
         std::int32_t code = 0;
         QString fname;
         QString lname;
@@ -35,7 +36,7 @@ public:
     static std::optional<std::int32_t> ResolveCode(db::TTable& students, const QString& lastName,
                                                    const QString& firstName);
     // All five values of the last matching row, taken in the order code, fname, lname, nidnumber,
-    // entered; the empty values when none matches.
+    // entered; the empty values, not known, when none matches.
     static Student Resolve(db::TTable& students, const QString& lastName, const QString& firstName);
 
 private:

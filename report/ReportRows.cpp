@@ -18,11 +18,13 @@ QList<std::int32_t> ReportRows::StudentCourseCodes(std::int32_t studentCode) {
     return codes;
 }
 
-void ReportRows::Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& firstNames) {
-    // The report shows one student: the rows of earlier reports go first.
-    report_.EmptyTable();
+bool ReportRows::Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& firstNames) {
     const data::StudentLookup::Student student =
         data::StudentLookup::Resolve(students_, lastNames.Text(), firstNames.Text());
+    if (!student.known)
+        return false;
+    // The report shows one student: the rows of earlier reports go first.
+    report_.EmptyTable();
     int appended = 0;
     for (const std::int32_t code : StudentCourseCodes(student.code)) {
         data::Scan(courses_, [&] {
@@ -34,10 +36,10 @@ void ReportRows::Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& 
         });
     }
     // A student who has no course still gets a sheet: one row without course, which the report
-    // shows as the student and a line saying that no course is chosen. A student is found when
-    // the first name matched, since confirm asks for one.
-    if (appended == 0 && !student.fname.isEmpty())
+    // shows as the student and a line saying that no course is chosen.
+    if (appended == 0)
         AppendRow(student, db::Value(), db::Value());
+    return true;
 }
 
 void ReportRows::AppendRow(const data::StudentLookup::Student& student, const db::Value& name,

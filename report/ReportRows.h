@@ -20,9 +20,9 @@ public:
     // Empties the report table, then appends one row for each course of the student that the two
     // name boxes name: in the order of the student's selection rows, and within one selection row
     // in course-table order; a student with no course gets one row without course name and
-    // units. A student that no row names gives the rows of student code 0, if any.
+    // units. False, with the report table untouched, when no row names the student.
     // An error of the table layer ends the preparation where it stands.
-    void Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& firstNames);
+    bool Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& firstNames);
 
     // The "bcode" of every selection row whose "stcode" is the student's code, in table order,
     // however many there are.

@@ -80,6 +80,7 @@ void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
     if (!named)
         // The report still runs, over whatever the report table holds.
         vcl::ShowMessage(QStringLiteral("! لطفا اطلاعات را کامل کنيد"));
+    bool known = true;
     {
         // Desks share the report table: each keeps it to itself from the emptying until the
         // report has read its rows, and no longer (not while the operator chooses the output).
@@ -87,13 +88,22 @@ void TForm5::Button2Click(vcl::TObject* /*Sender*/) {
         db::WriteTransaction reportTable(*Table4);
         try {
             if (named)
-                ReportRows(*Table1, *Table2, *Table3, *Table4).Prepare(*ComboBox1, *ComboBox2);
-            RvProject1->Open();
-            RvProject1->Execute([&reportTable] { reportTable.Commit(); });
+                known =
+                    ReportRows(*Table1, *Table2, *Table3, *Table4).Prepare(*ComboBox1, *ComboBox2);
+            if (known) {
+                RvProject1->Open();
+                RvProject1->Execute([&reportTable] { reportTable.Commit(); });
+            }
         } catch (...) {
             KeepWhatStands(reportTable);
             throw;
         }
+    }
+    // A blank sheet for a student that no row names would pass for a report: the window says so,
+    // as the unit selection window does, and stays open for the names to be put right.
+    if (!known) {
+        vcl::ShowMessage(QStringLiteral("! دانشجويي با اين نام و نام خانوادگي پيدا نشد"));
+        return;
     }
     Button1->Click();
 }

@@ -48,10 +48,10 @@ protected:
                                    QStringLiteral("SELECT * FROM show ORDER BY rowid"));
     }
 
-    void Prepare(const QString& last, const QString& first) {
+    bool Prepare(const QString& last, const QString& first) {
         last_->SetText(last);
         first_->SetText(first);
-        ReportRows(students_, courses_, selection_, report_).Prepare(*last_, *first_);
+        return ReportRows(students_, courses_, selection_, report_).Prepare(*last_, *first_);
     }
 
     testsupport::TempFolder folder_;
@@ -73,6 +73,7 @@ TEST_F(ReportRowsTest, OneRowPerCourseOfTheStudentInSelectionThenCourseTableOrde
     const auto row = [](const Value& bname, const Value& bvahed) {
         return QList<Value>{12, u"Sara", u"Nouri", 555, 1399, bname, bvahed};
     };
+    const Rows earlier = {{1, u"Old", u"Report", 1, 1, u"Old course", 9}}; // an earlier report
     Rows many;
     for (const QList<Value>& course : CoursesUpTo(25))
         many << row(course[1], course[2]);
@@ -110,13 +111,13 @@ TEST_F(ReportRowsTest, OneRowPerCourseOfTheStudentInSelectionThenCourseTableOrde
          u"Nouri",
          u"Sara",
          {row(Value(), Value())}},
-        {"names that no student bears and no rows of code 0: nothing",
+        {"names that no student bears: no student, and the earlier report stays",
          sara,
          courses,
          {{12, 3}},
          u"Nouri",
          u"Sarah",
-         {}},
+         earlier},
         {"of two students with the same names, the later one's values and codes",
          {{12, u"Sara", u"Nouri", 1399, 555}, {13, u"Sara", u"Nouri", 1400, 666}},
          courses,
@@ -126,13 +127,13 @@ TEST_F(ReportRowsTest, OneRowPerCourseOfTheStudentInSelectionThenCourseTableOrde
          {{13, u"Sara", u"Nouri", 666, 1400, u"Seven", 3}}},
         {"more than 20 selection rows are all reported", sara, CoursesUpTo(25), SelectionOf(12, 25),
          u"Nouri", u"Sara", many},
-        {"names that no student bears: the rows of student code 0, with empty names",
+        {"names that no student bears: not the rows of student code 0 either",
          sara,
          courses,
          {{0, 3}, {12, 7}},
          u"Nouri ",
          u"Sara",
-         {{0, u"", u"", 0, 0, u"Three", 2}}},
+         earlier},
         {"the course's name and units pass on as stored, no value included",
          sara,
          {{3, Value(), Value()}, {7, u"Seven", 3}},
@@ -149,10 +150,11 @@ TEST_F(ReportRowsTest, OneRowPerCourseOfTheStudentInSelectionThenCourseTableOrde
         Fill("stdata", c.students);
         Fill("bdata", c.courses);
         Fill("vahed", c.selection);
-        Fill("show", {{1, u"Old", u"Report", 1, 1, u"Old course", 9}}); // an earlier report
+        Fill("show", earlier);
 
-        Prepare(QString::fromUtf16(c.last), QString::fromUtf16(c.first));
+        const bool known = Prepare(QString::fromUtf16(c.last), QString::fromUtf16(c.first));
 
+        EXPECT_EQ(known, c.expected != earlier);
         EXPECT_EQ(Report(), c.expected);
         for (const db::TTable* table : {&students_, &courses_, &selection_, &report_})
             EXPECT_FALSE(table->Active()) << table->Name().toStdString();

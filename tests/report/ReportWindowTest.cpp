@@ -38,6 +38,7 @@ using Box = vcl::DialogService::Box;
 using reportstest::Fa;
 
 const QString IncompleteMessage = QStringLiteral("! لطفا اطلاعات را کامل کنيد");
+const QString NoSuchStudent = QStringLiteral("! دانشجويي با اين نام و نام خانوادگي پيدا نشد");
 
 // Stands in for the program's main window, which back shows.
 class MainWindow : public vcl::TForm {
@@ -180,12 +181,10 @@ TEST_F(ReportWindow, AnEmptyNameGivesOneMessageThenTheReportOfWhatTheTableHolds)
     const Rows earlier = {{9512002, Fa("آمار")}};
     const struct {
         const char16_t *last, *first;
-        bool message;
     } cases[] = {
-        {u"", u"", true},
-        {u"احمدي", u"", true},
-        {u"", u"مريم", true},
-        {u" ", u" ", false}, // blanks are text: prepared, for no student
+        {u"", u""},
+        {u"احمدي", u""},
+        {u"", u"مريم"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.last).toStdString() + "|" +
@@ -200,16 +199,60 @@ TEST_F(ReportWindow, AnEmptyNameGivesOneMessageThenTheReportOfWhatTheTableHolds)
 
         Confirm(QString::fromUtf16(c.last), QString::fromUtf16(c.first));
 
-        EXPECT_EQ(dialogs.Texts(), c.message ? QStringList{IncompleteMessage} : QStringList{});
-        if (c.message) {
-            EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Message);
-        }
-        EXPECT_EQ(ReportTable(), c.message ? earlier : Rows{});
+        EXPECT_EQ(dialogs.Texts(), QStringList{IncompleteMessage});
+        EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Message);
+        EXPECT_EQ(ReportTable(), earlier);
         EXPECT_EQ(dialogs.Dialogs(), QStringList{QStringLiteral("خروجي گزارش")});
         // Cancelled: nothing written, and back all the same.
         EXPECT_TRUE(PdfFiles().isEmpty());
         EXPECT_TRUE(WentBack());
     }
+}
+
+// Names that no student bears make no report, as a blank sheet would pass for one: the unit
+// selection window's message, the report table as it was, and the window open with the names for
+// the operator to put right.
+TEST_F(ReportWindow, AStudentThatNoRowNamesIsToldAndGetsNoReport) {
+    StartProgram();
+    const Rows earlier = {{9512002, Fa("آمار")}};
+    const struct {
+        const char16_t *last, *first;
+    } cases[] = {
+        {u"احمدي", u"علي"},   // each name is someone's, but not the two together
+        {u"احمدي ", u"مريم"}, // a blank more is another name
+        {u" ", u" "},         // blanks are text, and no one's name
+    };
+    for (const auto& c : cases) {
+        const QString last = QString::fromUtf16(c.last), first = QString::fromUtf16(c.first);
+        SCOPED_TRACE((last + u'|' + first).toStdString());
+        TableFixture::Exec(QStringLiteral("show.db"), QStringLiteral("DELETE FROM show"));
+        TableFixture::Insert(QStringLiteral("show.db"), QStringLiteral("show"),
+                             {{9512002, Fa("علي"), Fa("رضايي"), 7654321, 1399, Fa("آمار"), 3}});
+        dialogs.Clear();
+        ChooseFile(folder.File(QStringLiteral("unknown.pdf")));
+        Form5->Show();
+        mainWindow->hide();
+
+        Confirm(last, first);
+
+        EXPECT_EQ(dialogs.Texts(), QStringList{NoSuchStudent});
+        EXPECT_EQ(dialogs.Boxes()[0].kind, Box::Message);
+        EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+        EXPECT_TRUE(PdfFiles().isEmpty());
+        EXPECT_EQ(ReportTable(), earlier);
+        EXPECT_TRUE(Form5->isVisible());
+        EXPECT_FALSE(mainWindow->isVisible());
+        EXPECT_EQ(Form5->ComboBox1->Text(), last);
+        EXPECT_EQ(Form5->ComboBox2->Text(), first);
+    }
+    // Put right, the same window makes the report.
+    dialogs.Clear();
+    const QString pdf = folder.File(QStringLiteral("known.pdf"));
+    ChooseFile(pdf);
+    Confirm(Fa("احمدي"), Fa("مريم"));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(PdfProbe::Pages(pdf), 1);
+    EXPECT_TRUE(WentBack());
 }
 
 // A run of many pages: the status window stands on the screen, modal, with the page being made;
