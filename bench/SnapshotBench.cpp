@@ -20,7 +20,7 @@ const char* const Files[] = {"stdata.db", "bdata.db", "vahed.db", "show.db"};
 // Moves the file's modification time on, as another program's write would: the next open reads
 // the file afresh.
 void Touch(const QString& file, long step) {
-    struct stat st {};
+    struct stat st{};
     ::stat(file.toLocal8Bit().constData(), &st);
     const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + step, st.st_mtim.tv_nsec}};
     ::utimensat(AT_FDCWD, file.toLocal8Bit().constData(), times, 0);

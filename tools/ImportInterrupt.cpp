@@ -14,7 +14,7 @@ extern "C" void NoteInterrupt(int) {
 
 ImportInterrupt::ImportInterrupt() {
     interrupted = 0;
-    struct sigaction note {};
+    struct sigaction note{};
     note.sa_handler = NoteInterrupt;
     sigemptyset(&note.sa_mask);
     sigaction(SIGINT, &note, &previousInterrupt_);

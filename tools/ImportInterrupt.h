@@ -16,6 +16,6 @@ public:
     static void Check();
 
 private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
+    struct sigaction previousInterrupt_{};
+    struct sigaction previousTerminate_{};
 };

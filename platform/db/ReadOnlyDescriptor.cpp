@@ -18,7 +18,7 @@ ReadOnlyDescriptor::ReadOnlyDescriptor(const QString& path) {
         notRegular_ = error_ == ENXIO || error_ == EISDIR;
         return;
     }
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;

@@ -126,7 +126,7 @@ TEST_F(MainWindow, ARowWithoutANameStopsTheLoadingAtThatRow) {
         const char* what;
         Rows students;
         Rows courses;
-        vcl::TButton* TForm1::*button;
+        vcl::TButton* TForm1::* button;
         QStringList lastNames;
         QStringList courseNames;
         QString unitTotal;

@@ -80,7 +80,7 @@ void WriteAsChanged(const QString& file, QByteArray bytes, int counterStep) {
 // Moves the file's time of change on, as another program's write would: the next open of a
 // component reads the file afresh, its rows in the background.
 void Touch(const QString& file, long seconds) {
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + seconds, st.st_mtim.tv_nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);

@@ -207,10 +207,7 @@ const Writer Writers[] = {
              texts << QString::number(code);
          return texts;
      },
-     [](const Rows& before, int) {
-         return before + Rows{{9512002, 11}, {9512002, 12}};
-     },
-     false},
+     [](const Rows& before, int) { return before + Rows{{9512002, 11}, {9512002, 12}}; }, false},
     {"report", QStringLiteral("show.db"), QStringLiteral("Table4"),
      [](int) {
          reliability::Press(Form1->Button5);
@@ -218,9 +215,7 @@ const Writer Writers[] = {
          Form5->ComboBox2->SetText(QStringLiteral("مريم"));
      },
      [] { return static_cast<vcl::TForm*>(Form5); }, [] { return Form5->Button2; },
-     [] {
-         return QStringList{Form5->ComboBox1->Text(), Form5->ComboBox2->Text()};
-     },
+     [] { return QStringList{Form5->ComboBox1->Text(), Form5->ComboBox2->Text()}; },
      [](const Rows&, int) {
          // The report shows one student: its rows replace those of earlier reports.
          return Rows{{9512001, u"مريم", u"احمدي", 1234567, 1398, u"رياضي عمومي", 3},

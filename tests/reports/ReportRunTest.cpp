@@ -341,7 +341,9 @@ TEST_F(ReportRun, TheDataViewFindsItsConnectionByNameWhateverTheLetterCase) {
                  {"RvTableConnection2", false},
                  {"Gone", false}};
     // A connection that no longer exists is no longer in the engine's list.
-    { reports::TRvTableConnection gone(QStringLiteral("Gone"), &Table4); }
+    {
+        reports::TRvTableConnection gone(QStringLiteral("Gone"), &Table4);
+    }
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.connection);

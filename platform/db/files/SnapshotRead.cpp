@@ -79,7 +79,7 @@ void SnapshotRead::Run() noexcept {
         // The kind is checked by the path's status, not by opening it: a FIFO put in the file's
         // place would block an open for good, and closing a descriptor of the file would drop
         // the locks that this process's connections hold on it.
-        struct stat st {};
+        struct stat st{};
         const QByteArray local = QFile::encodeName(source_.path);
         if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
             static_cast<std::uint64_t>(st.st_dev) != source_.device ||

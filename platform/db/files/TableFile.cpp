@@ -51,7 +51,7 @@ QString TableFileFromPath(const QString& path) {
 // file or folder that its owner made read-only stays read-only for the program.
 bool MarkedWritable(const QString& path) {
     const QByteArray local = path.toLocal8Bit();
-    struct stat st {};
+    struct stat st{};
     if (::stat(local.constData(), &st) != 0)
         return false;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
@@ -97,7 +97,7 @@ QByteArray ReadHeader(const QString& path) {
 } // namespace
 
 TableFile::FileSignature TableFile::FileSignature::Of(const QString& path) {
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.toLocal8Bit().constData(), &st) != 0)
         return {};
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),

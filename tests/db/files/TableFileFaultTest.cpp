@@ -198,7 +198,7 @@ TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNot
     TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                          {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
     const auto readOf = [](const QString& file) {
-        struct stat st {};
+        struct stat st{};
         EXPECT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
         db::SnapshotRead::Source source;
         source.path = QDir::current().absoluteFilePath(file);
@@ -288,7 +288,9 @@ TEST_F(TableFileFault, AReadOnlyFileOrFolderOpensForReadingAndTheAppendFails) {
     TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                          {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
     // Root may write anything; the engine must still go by the file's and folder's permissions.
-    const struct { bool file, folder; } marks[] = {{true, false}, {false, true}, {true, true}};
+    const struct {
+        bool file, folder;
+    } marks[] = {{true, false}, {false, true}, {true, true}};
     for (const auto& m : marks) {
         SCOPED_TRACE(m.file ? (m.folder ? "file and folder" : "file") : "folder");
         if (m.file) {
