@@ -17,6 +17,14 @@ double ToMilliseconds(double time, benchmark::TimeUnit unit) {
     return time;
 }
 
+// Google Benchmark 1.8 replaced a run's error flag by the kind of skip (Debian 12 has 1.7).
+template <typename R> bool Failed(const R& run) {
+    if constexpr (requires { run.skipped; })
+        return static_cast<bool>(run.skipped);
+    else
+        return run.error_occurred;
+}
+
 } // namespace
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
@@ -24,7 +32,7 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-        if (run.error_occurred || !(median || single))
+        if (Failed(run) || !(median || single))
             continue;
         Figure figure{ToMilliseconds(run.GetAdjustedRealTime(), run.time_unit), {}};
         for (const auto& [name, counter] : run.counters)

@@ -173,7 +173,7 @@ void ComboBoxText(benchmark::State& state) {
     Form4->ComboBox1->SetText(BenchTables::LastName(2345));
     for (auto _ : state)
         for (int i = 0; i < Rows(state); ++i)
-            benchmark::DoNotOptimize(Form4->ComboBox1->Text());
+            benchmark::DoNotOptimize(Form4->ComboBox1->Text().constData());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using db::FieldDef;
 using db::ParadoxReader;
 using db::Value;
@@ -36,9 +38,9 @@ TEST(ParadoxReader, ReadsEveryFieldKindWithItsBlanksSignsAndLimits) {
     for (const FieldDef& f : schema.fields) {
         layout << f.name + u' ' + f.Declaration();
     }
-    EXPECT_EQ(layout, (QStringList{u"id SMALLINT"_qs, u"label VARCHAR(12)"_qs, u"small SMALLINT"_qs,
-                                   u"big INTEGER"_qs, u"amount REAL"_qs, u"day INTEGER"_qs,
-                                   u"done SMALLINT"_qs}));
+    EXPECT_EQ(layout, (QStringList{u"id SMALLINT"_s, u"label VARCHAR(12)"_s, u"small SMALLINT"_s,
+                                   u"big INTEGER"_s, u"amount REAL"_s, u"day INTEGER"_s,
+                                   u"done SMALLINT"_s}));
     // All zero bytes is a blank, while a stored 0 of any kind is a value; the blocks are chained
     // 2 -> 3 -> 1, so table order is not the order in the file.
     const Value null;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using testsupport::TableTool;
 using Cell = PxlibTable::Cell;
 using T = PxlibTable;
@@ -37,13 +39,12 @@ qint64 DayNumber(int y, int m, int d) {
 
 // Persian names as old tables hold them: Arabic yeh and kaf beside keheh and the Persian letters
 // of code page 1256; one fills a 20-byte field to the last byte.
-const QStringList kFirstNames = {
-    u"علي"_qs,  u"مريم"_qs,     u"پرويز"_qs, u"ژاله"_qs,
-    u"كاظم"_qs, u"  فاطمه "_qs, u"چنگيز"_qs, u"ابوالفضل محمدعلي يكم"_qs};
-const QStringList kLastNames = {u"محمدي"_qs, u"كريمي"_qs,      u"چگيني"_qs, u"گودرزي"_qs,
-                                u"کياني"_qs, u"احمدي نژاد"_qs, u"يزداني"_qs};
-const QStringList kCourses = {u"رياضي عمومي 1"_qs, u"فيزيک پايه"_qs,    u"برنامه سازي کامپيوتر"_qs,
-                              u"زبان فارسي"_qs,    u"آمار و احتمال"_qs, u"كارگاه عمومي"_qs};
+const QStringList kFirstNames = {u"علي"_s,  u"مريم"_s,     u"پرويز"_s, u"ژاله"_s,
+                                 u"كاظم"_s, u"  فاطمه "_s, u"چنگيز"_s, u"ابوالفضل محمدعلي يكم"_s};
+const QStringList kLastNames = {u"محمدي"_s, u"كريمي"_s,      u"چگيني"_s, u"گودرزي"_s,
+                                u"کياني"_s, u"احمدي نژاد"_s, u"يزداني"_s};
+const QStringList kCourses = {u"رياضي عمومي 1"_s, u"فيزيک پايه"_s,    u"برنامه سازي کامپيوتر"_s,
+                              u"زبان فارسي"_s,    u"آمار و احتمال"_s, u"كارگاه عمومي"_s};
 
 QString Line(const QStringList& fields) {
     return fields.join(u'\t') + u'\n';
@@ -76,7 +77,7 @@ Written Students(int version) {
         t.rows.push_back({Whole(code), i == 5 ? kBlank : Text(first), Text(last),
                           noYear ? kBlank : Whole(year), Whole(nid)});
         dump +=
-            Line({N(code), i == 5 ? u"\\N"_qs : first, last, noYear ? u"\\N"_qs : N(year), N(nid)});
+            Line({N(code), i == 5 ? u"\\N"_s : first, last, noYear ? u"\\N"_s : N(year), N(nid)});
     }
     return {t, dump};
 }
@@ -126,8 +127,8 @@ Written Report(int version) {
         const bool noName = i % 50 == 49;
         t.rows.push_back({Whole(8100 + i / 3), noName ? kBlank : Text(first), Text(last),
                           Whole(1000 + i), Whole(1380), Text(course), Whole(3)});
-        dump += Line({N(8100 + i / 3), noName ? u"\\N"_qs : first, last, N(1000 + i), u"1380"_qs,
-                      course, u"3"_qs});
+        dump += Line({N(8100 + i / 3), noName ? u"\\N"_s : first, last, N(1000 + i), u"1380"_s,
+                      course, u"3"_s});
     }
     return {t, dump};
 }
@@ -140,28 +141,27 @@ Written Kinds(int version) {
     t.fields = {T::Short("id"),      T::Alpha("label", 12), T::Short("small"), T::Long("big"),
                 T::Number("amount"), T::DateField("day"),   T::Logical("done")};
     t.rows = {
-        {Whole(1), Text(u"plain"_qs), Whole(0), Whole(0), Cell{0.0}, Cell{T::Date{1, 1, 1}},
+        {Whole(1), Text(u"plain"_s), Whole(0), Whole(0), Cell{0.0}, Cell{T::Date{1, 1, 1}},
          Cell{false}},
         {Whole(2), kBlank, kBlank, kBlank, kBlank, kBlank, kBlank},
-        {Whole(3), Text(u"منفي"_qs), Whole(-1), Whole(-1), Cell{-0.5}, Cell{T::Date{2003, 3, 21}},
+        {Whole(3), Text(u"منفي"_s), Whole(-1), Whole(-1), Cell{-0.5}, Cell{T::Date{2003, 3, 21}},
          Cell{true}},
         // Twelve letters fill the field; the lowest values that are not the blank pattern.
-        {Whole(4), Text(u"ابجدهوزحطيكل"_qs), Whole(-32767), Whole(-2147483647), Cell{-1.0e300},
+        {Whole(4), Text(u"ابجدهوزحطيكل"_s), Whole(-32767), Whole(-2147483647), Cell{-1.0e300},
          Cell{T::Date{9999, 12, 31}}, Cell{false}},
-        {Whole(5), Text(u"max"_qs), Whole(32767), Whole(2147483647), Cell{1.5e-300},
+        {Whole(5), Text(u"max"_s), Whole(32767), Whole(2147483647), Cell{1.5e-300},
          Cell{T::Date{1899, 12, 30}}, Cell{true}},
-        {Whole(6), Text(u" كك "_qs), Whole(1), Whole(65536), Cell{1234567.125}, kBlank, kBlank},
+        {Whole(6), Text(u" كك "_s), Whole(1), Whole(65536), Cell{1234567.125}, kBlank, kBlank},
     };
     const QString dump =
-        Line({u"1"_qs, u"plain"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"0"_qs}) +
-        Line({u"2"_qs, u"\\N"_qs, u"\\N"_qs, u"\\N"_qs, u"\\N"_qs, u"\\N"_qs, u"\\N"_qs}) +
-        Line({u"3"_qs, u"منفي"_qs, u"-1"_qs, u"-1"_qs, u"-0.5"_qs, N(DayNumber(2003, 3, 21)),
-              u"1"_qs}) +
-        Line({u"4"_qs, u"ابجدهوزحطيكل"_qs, u"-32767"_qs, u"-2147483647"_qs,
-              u"-1.0000000000000001e+300"_qs, N(DayNumber(9999, 12, 31)), u"0"_qs}) +
-        Line({u"5"_qs, u"max"_qs, u"32767"_qs, u"2147483647"_qs, u"1.5000000000000001e-300"_qs,
-              N(DayNumber(1899, 12, 30)), u"1"_qs}) +
-        Line({u"6"_qs, u" كك "_qs, u"1"_qs, u"65536"_qs, u"1234567.125"_qs, u"\\N"_qs, u"\\N"_qs});
+        Line({u"1"_s, u"plain"_s, u"0"_s, u"0"_s, u"0"_s, u"1"_s, u"0"_s}) +
+        Line({u"2"_s, u"\\N"_s, u"\\N"_s, u"\\N"_s, u"\\N"_s, u"\\N"_s, u"\\N"_s}) +
+        Line({u"3"_s, u"منفي"_s, u"-1"_s, u"-1"_s, u"-0.5"_s, N(DayNumber(2003, 3, 21)), u"1"_s}) +
+        Line({u"4"_s, u"ابجدهوزحطيكل"_s, u"-32767"_s, u"-2147483647"_s,
+              u"-1.0000000000000001e+300"_s, N(DayNumber(9999, 12, 31)), u"0"_s}) +
+        Line({u"5"_s, u"max"_s, u"32767"_s, u"2147483647"_s, u"1.5000000000000001e-300"_s,
+              N(DayNumber(1899, 12, 30)), u"1"_s}) +
+        Line({u"6"_s, u" كك "_s, u"1"_s, u"65536"_s, u"1234567.125"_s, u"\\N"_s, u"\\N"_s});
     return {t, dump};
 }
 
@@ -191,13 +191,13 @@ QString Layout(const QString& file, const QString& table) {
     for (const auto& c : testsupport::TableFixture::Query(
              file, QStringLiteral("SELECT name, type, pk FROM pragma_table_info('%1')").arg(table)))
         columns << c[0].Text() + u' ' + c[1].Text() +
-                       (c[2].Integer() ? u" key"_qs + N(c[2].Integer()) : QString());
+                       (c[2].Integer() ? u" key"_s + N(c[2].Integer()) : QString());
     return columns.join(u", ");
 }
 
 TEST(PxlibImport, TheFourTablesOfAnOfficeComeAcrossExactly) {
     testsupport::TempFolder folder;
-    const QString old = folder.File(u"old"_qs);
+    const QString old = folder.File(u"old"_s);
     QDir().mkpath(old);
     // Upper-case names, as an old DOS or Windows folder often has them; formats mixed.
     const Written tables[] = {Students(70), Courses(50), Selections(70, 700), Report(50)};
@@ -205,8 +205,8 @@ TEST(PxlibImport, TheFourTablesOfAnOfficeComeAcrossExactly) {
     for (int i = 0; i < 4; ++i)
         tables[i].table.Write(old + u'/' + QLatin1String(names[i]));
 
-    const QString target = folder.File(u"new"_qs);
-    const TableTool::Result r = TableTool::Run({u"import"_qs, old, target});
+    const QString target = folder.File(u"new"_s);
+    const TableTool::Result r = TableTool::Run({u"import"_s, old, target});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
               QStringLiteral("STDATA.DB: read 350 rows, wrote 350 rows to %1/stdata.db (code "
@@ -221,16 +221,16 @@ TEST(PxlibImport, TheFourTablesOfAnOfficeComeAcrossExactly) {
     const char* const files[] = {"stdata", "bdata", "vahed", "show"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(files[i]);
-        EXPECT_EQ(TableTool::Dump(target + u'/' + QLatin1String(files[i]) + u".db"_qs),
+        EXPECT_EQ(TableTool::Dump(target + u'/' + QLatin1String(files[i]) + u".db"_s),
                   tables[i].dump);
     }
-    EXPECT_EQ(Layout(target + u"/bdata.db"_qs, u"bdata"_qs),
-              u"code INTEGER key1, name VARCHAR(30), vahed SMALLINT"_qs);
-    EXPECT_EQ(Layout(target + u"/stdata.db"_qs, u"stdata"_qs),
+    EXPECT_EQ(Layout(target + u"/bdata.db"_s, u"bdata"_s),
+              u"code INTEGER key1, name VARCHAR(30), vahed SMALLINT"_s);
+    EXPECT_EQ(Layout(target + u"/stdata.db"_s, u"stdata"_s),
               u"code INTEGER, fname VARCHAR(20), lname VARCHAR(25), entered SMALLINT, "
-              u"nidnumber INTEGER"_qs);
+              u"nidnumber INTEGER"_s);
     // The Arabic yeh and kaf stay what they are: nothing is turned into the Persian letters.
-    const QString students = TableTool::Dump(target + u"/stdata.db"_qs);
+    const QString students = TableTool::Dump(target + u"/stdata.db"_s);
     EXPECT_TRUE(students.contains(QChar(0x064A)));
     EXPECT_TRUE(students.contains(QChar(0x0643)));
     EXPECT_FALSE(students.contains(QChar(0x06CC)));
@@ -241,15 +241,15 @@ TEST(PxlibImport, EveryFieldKindWithBlanksSignsAndLimitsInBothFormats) {
         SCOPED_TRACE(version);
         testsupport::TempFolder folder;
         const Written kinds = Kinds(version);
-        kinds.table.Write(folder.File(u"kinds.db"_qs));
-        EXPECT_EQ(Contents(folder.File(u"kinds.db"_qs))[0x39], version == 50 ? 11 : 12);
+        kinds.table.Write(folder.File(u"kinds.db"_s));
+        EXPECT_EQ(Contents(folder.File(u"kinds.db"_s))[0x39], version == 50 ? 11 : 12);
         const TableTool::Result r =
-            TableTool::Run({u"import"_qs, folder.File(u"kinds.db"_qs), folder.File(u"out.db"_qs)});
+            TableTool::Run({u"import"_s, folder.File(u"kinds.db"_s), folder.File(u"out.db"_s)});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(TableTool::Dump(folder.File(u"out.db"_qs)), kinds.dump);
-        EXPECT_EQ(Layout(folder.File(u"out.db"_qs), u"out"_qs),
+        EXPECT_EQ(TableTool::Dump(folder.File(u"out.db"_s)), kinds.dump);
+        EXPECT_EQ(Layout(folder.File(u"out.db"_s), u"out"_s),
                   u"id SMALLINT, label VARCHAR(12), small SMALLINT, big INTEGER, amount REAL, "
-                  u"day INTEGER, done SMALLINT"_qs);
+                  u"day INTEGER, done SMALLINT"_s);
     }
 }
 
@@ -267,21 +267,20 @@ TEST(PxlibImport, AKeyOfTwoFieldsOverManyBlocksKeepsItsOrderAndItsKey) {
             dump += Line({N(8100 + s), N(10 + c), QString::number(grade, 'g', 17)});
         }
     }
-    t.Write(folder.File(u"grades.db"_qs));
-    ASSERT_EQ(
-        TableTool::Run({u"import"_qs, folder.File(u"grades.db"_qs), folder.File(u"out.db"_qs)})
-            .exitCode,
-        0);
-    EXPECT_EQ(TableTool::Dump(folder.File(u"out.db"_qs)), dump);
-    EXPECT_EQ(Layout(folder.File(u"out.db"_qs), u"out"_qs),
-              u"stcode INTEGER key1, bcode INTEGER key2, grade REAL"_qs);
+    t.Write(folder.File(u"grades.db"_s));
+    ASSERT_EQ(TableTool::Run({u"import"_s, folder.File(u"grades.db"_s), folder.File(u"out.db"_s)})
+                  .exitCode,
+              0);
+    EXPECT_EQ(TableTool::Dump(folder.File(u"out.db"_s)), dump);
+    EXPECT_EQ(Layout(folder.File(u"out.db"_s), u"out"_s),
+              u"stcode INTEGER key1, bcode INTEGER key2, grade REAL"_s);
 }
 
 // A table of 350 students as pxlib writes it (7.0, blocks of 2 KiB after a 2 KiB header), for
 // tests that change a few bytes of it.
 QByteArray StudentBytes(const testsupport::TempFolder& folder) {
-    Students(70).table.Write(folder.File(u"pxlib.db"_qs));
-    return Contents(folder.File(u"pxlib.db"_qs));
+    Students(70).table.Write(folder.File(u"pxlib.db"_s));
+    return Contents(folder.File(u"pxlib.db"_s));
 }
 
 TEST(PxlibImport, OnlyARealPasswordWordRefusesAndWrongCountsAreBelievedFromTheBlocks) {
@@ -314,15 +313,15 @@ TEST(PxlibImport, OnlyARealPasswordWordRefusesAndWrongCountsAreBelievedFromTheBl
             Put32(bytes, c.at, c.value);
         else if (c.width == 2)
             Put16(bytes, c.at, c.value);
-        Save(folder.File(u"stdata.db"_qs), bytes);
-        QFile::remove(folder.File(u"out.db"_qs));
+        Save(folder.File(u"stdata.db"_s), bytes);
+        QFile::remove(folder.File(u"out.db"_s));
         const TableTool::Result r =
-            TableTool::Run({u"import"_qs, folder.File(u"stdata.db"_qs), folder.File(u"out.db"_qs)});
+            TableTool::Run({u"import"_s, folder.File(u"stdata.db"_s), folder.File(u"out.db"_s)});
         const QString says = QString::fromUtf16(c.says);
         if (says.startsWith(u"it is")) {
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_TRUE(r.err.contains(says)) << r.err.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(folder.File(u"out.db"_qs)));
+            EXPECT_FALSE(QFileInfo::exists(folder.File(u"out.db"_s)));
             continue;
         }
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -332,7 +331,7 @@ TEST(PxlibImport, OnlyARealPasswordWordRefusesAndWrongCountsAreBelievedFromTheBl
             EXPECT_TRUE(r.out.endsWith(u"(code page 1256)\n")) << r.out.toStdString();
         else
             EXPECT_TRUE(r.out.contains(says)) << r.out.toStdString();
-        EXPECT_EQ(TableTool::Dump(folder.File(u"out.db"_qs)), students);
+        EXPECT_EQ(TableTool::Dump(folder.File(u"out.db"_s)), students);
     }
 }
 
@@ -358,14 +357,14 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
         SCOPED_TRACE(c.what);
         QByteArray bytes = written;
         Put16(bytes, c.at, c.value);
-        const QString old = folder.File(u"old"_qs);
+        const QString old = folder.File(u"old"_s);
         QDir(old).removeRecursively();
         QDir().mkpath(old);
         // Good tables beside the damaged one: none of them is written either.
-        Courses(70).table.Write(old + u"/bdata.db"_qs);
-        Save(old + u"/stdata.db"_qs, bytes);
-        const QString target = folder.File(u"new"_qs);
-        const TableTool::Result r = TableTool::Run({u"import"_qs, old, target});
+        Courses(70).table.Write(old + u"/bdata.db"_s);
+        Save(old + u"/stdata.db"_s, bytes);
+        const QString target = folder.File(u"new"_s);
+        const TableTool::Result r = TableTool::Run({u"import"_s, old, target});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err,
                   QStringLiteral("tabletool: Cannot read the Paradox table %1/stdata.db: %2\n")
@@ -376,17 +375,17 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
 
     // A value that cannot be read is found only while the rows stream: the tables already
     // written in this run go again.
-    const QString old = folder.File(u"rows"_qs);
+    const QString old = folder.File(u"rows"_s);
     QDir().mkpath(old);
-    Courses(70).table.Write(old + u"/bdata.db"_qs);
-    Save(old + u"/stdata.db"_qs, written);
+    Courses(70).table.Write(old + u"/bdata.db"_s);
+    Save(old + u"/stdata.db"_s, written);
     // The last table of the run has a logical value that is neither true nor false.
     T flags;
     flags.fields = {T::Long("code"), T::Logical("ok")};
     for (int i = 0; i < 600; ++i)
         flags.rows.push_back({Whole(i), Cell{i % 2 == 0}});
-    flags.Write(old + u"/zflags.db"_qs);
-    QByteArray flagged = Contents(old + u"/zflags.db"_qs);
+    flags.Write(old + u"/zflags.db"_s);
+    QByteArray flagged = Contents(old + u"/zflags.db"_s);
     const qsizetype flagsHeader =
         static_cast<unsigned char>(flagged[2]) | static_cast<unsigned char>(flagged[3]) << 8;
     const qsizetype flagsBlock = 1024 * static_cast<unsigned char>(flagged[5]);
@@ -396,9 +395,9 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
     const qsizetype badAt = flagsHeader + flagsBlock + 6 + (499 - perBlock) * 5 + 4;
     ASSERT_EQ(static_cast<unsigned char>(flagged[badAt]) & 0xFE, 0x80);
     flagged[badAt] = '\x85';
-    Save(old + u"/zflags.db"_qs, flagged);
-    const QString target = folder.File(u"rows-new"_qs);
-    const TableTool::Result r = TableTool::Run({u"import"_qs, old, target});
+    Save(old + u"/zflags.db"_s, flagged);
+    const QString target = folder.File(u"rows-new"_s);
+    const TableTool::Result r = TableTool::Run({u"import"_s, old, target});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral(
                          "tabletool: Cannot read the Paradox table %1/zflags.db: row 500, field "
@@ -456,12 +455,12 @@ TerminalRun RunOnTerminal(const QStringList& args, const QByteArray& interruptAt
 
 TEST(PxlibImport, ALargeTableShowsItsProgressOnATerminalAndNowhereElse) {
     testsupport::TempFolder folder;
-    const QString old = folder.File(u"old"_qs);
+    const QString old = folder.File(u"old"_s);
     QDir().mkpath(old);
-    Selections(70, 12000).table.Write(old + u"/vahed.db"_qs);
-    Courses(70).table.Write(old + u"/bdata.db"_qs);
+    Selections(70, 12000).table.Write(old + u"/vahed.db"_s);
+    Courses(70).table.Write(old + u"/bdata.db"_s);
 
-    const TerminalRun run = RunOnTerminal({u"import"_qs, old, folder.File(u"tty"_qs)});
+    const TerminalRun run = RunOnTerminal({u"import"_s, old, folder.File(u"tty"_s)});
     EXPECT_EQ(run.exitCode, 0) << run.seen.toStdString();
     const QByteArray& terminal = run.seen;
     EXPECT_TRUE(terminal.contains("\rvahed.db: 0 of 12000 rows")) << terminal.toStdString();
@@ -472,21 +471,21 @@ TEST(PxlibImport, ALargeTableShowsItsProgressOnATerminalAndNowhereElse) {
     EXPECT_TRUE(terminal.contains("\r\033[Kbdata.db: read 40 rows")) << terminal.toStdString();
     EXPECT_FALSE(terminal.contains("of 40 rows")) << terminal.toStdString();
 
-    const TableTool::Result piped = TableTool::Run({u"import"_qs, old, folder.File(u"pipe"_qs)});
+    const TableTool::Result piped = TableTool::Run({u"import"_s, old, folder.File(u"pipe"_s)});
     ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
     EXPECT_TRUE(piped.err.isEmpty()) << piped.err.toStdString();
     EXPECT_FALSE(piped.out.contains(u"of 12000")) << piped.out.toStdString();
-    EXPECT_EQ(TableTool::Dump(folder.File(u"tty/vahed.db"_qs)), Selections(70, 12000).dump);
+    EXPECT_EQ(TableTool::Dump(folder.File(u"tty/vahed.db"_s)), Selections(70, 12000).dump);
 }
 
 TEST(PxlibImport, AnInterruptedImportKeepsNoneOfItsTables) {
     testsupport::TempFolder folder;
-    const QString old = folder.File(u"old"_qs);
+    const QString old = folder.File(u"old"_s);
     QDir().mkpath(old);
-    Courses(70).table.Write(old + u"/bdata.db"_qs);
+    Courses(70).table.Write(old + u"/bdata.db"_s);
     // pxlib takes its time for a large table: its 12 000 rows twenty times over, chained anew.
-    Selections(70, 12000).table.Write(old + u"/vahed.db"_qs);
-    const QByteArray once = Contents(old + u"/vahed.db"_qs);
+    Selections(70, 12000).table.Write(old + u"/vahed.db"_s);
+    const QByteArray once = Contents(old + u"/vahed.db"_s);
     const qsizetype headerSize =
         static_cast<unsigned char>(once[2]) | static_cast<unsigned char>(once[3]) << 8;
     const qsizetype blockSize = 1024 * static_cast<unsigned char>(once[5]);
@@ -504,11 +503,11 @@ TEST(PxlibImport, AnInterruptedImportKeepsNoneOfItsTables) {
     Put16(many, 0x0A, count);
     Put16(many, 0x0C, count);
     Put16(many, 0x10, count);
-    Save(old + u"/vahed.db"_qs, many);
+    Save(old + u"/vahed.db"_s, many);
     // Ctrl-C while the large table streams, after the small one has been committed.
-    const QString target = folder.File(u"new"_qs);
+    const QString target = folder.File(u"new"_s);
     const TerminalRun run =
-        RunOnTerminal({u"import"_qs, old, target}, QByteArrayLiteral("vahed.db: 0 of 240000 rows"));
+        RunOnTerminal({u"import"_s, old, target}, QByteArrayLiteral("vahed.db: 0 of 240000 rows"));
     EXPECT_EQ(run.exitCode, 1) << run.seen.toStdString();
     EXPECT_TRUE(
         run.seen.contains("tabletool: the import was interrupted; none of its new tables was kept"))

@@ -77,7 +77,7 @@ std::string RunningProgram::Difference(const Rows& actual, const Rows& expected)
     const auto text = [](const QList<db::Value>& row) {
         std::ostringstream out;
         for (const db::Value& value : row) {
-            out << (&value == row.begin() ? "{" : ", ");
+            out << (&value == row.constData() ? "{" : ", ");
             PrintTo(value, &out);
         }
         out << "}";
