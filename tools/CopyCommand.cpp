@@ -2,6 +2,7 @@
 
 #include "DeskGroups.h"
 #include "ServerUrl.h"
+#include "SessionDefaults.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
@@ -142,6 +143,7 @@ int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         if (server) {
             report << DeskGroupsLine(GrantDeskGroups(*server));
             server->Commit({});
+            report << SetSessionDefaults(*server);
         }
     } catch (...) {
         if (server)

@@ -2,6 +2,7 @@
 
 #include "DeskGroups.h"
 #include "ServerUrl.h"
+#include "SessionDefaults.h"
 #include "core/CommandLine.h"
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
@@ -36,6 +37,7 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
         for (const auto& [file, schema] : data::DefaultSchema::All())
             out << "created table " << schema.tableName << "\n";
         out << DeskGroupsLine(granted) << "\n";
+        out << SetSessionDefaults(connection) << "\n";
         return 0;
     }
     const QDir dir(folders[0]);

@@ -6,6 +6,7 @@
 #include "ImportOptions.h"
 #include "ImportProgress.h"
 #include "ServerUrl.h"
+#include "SessionDefaults.h"
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/choice/Database.h"
@@ -167,6 +168,7 @@ QStringList WriteAll(const std::vector<OpenTable>& tables, bool codePageNamed,
         if (server) {
             report << DeskGroupsLine(GrantDeskGroups(*server));
             server->Commit({});
+            report << SetSessionDefaults(*server);
         }
     } catch (...) {
         if (server)

@@ -1,10 +1,14 @@
 #include "db/server/ServerConnection.h"
 
 #include "db/EngineError.h"
+#include "db/server/ConnectionStop.h"
+#include "db/server/SessionLimits.h"
 
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <libpq-fe.h>
 #include <optional>
 #include <poll.h>
@@ -15,9 +19,11 @@ namespace {
 
 // The files' busy timeout: a lock held longer by another desk is reported, never waited out. The
 // second column tells whether the server has the functions of the write tokens.
-constexpr const char* SessionSettings =
-    "SELECT set_config('lock_timeout', '2s', false), "
-    "to_regprocedure('unitselection_write(text,text)') IS NOT NULL";
+// The limits that keep a lost session from holding the office (SessionLimits) go in the same
+// statement.
+const QString SessionSettings =
+    QStringLiteral("set_config('lock_timeout', '2s', false), "
+                   "to_regprocedure('unitselection_write(text,text)') IS NOT NULL");
 
 QStringList Lines(const char* text) {
     QStringList lines;
@@ -37,48 +43,6 @@ void Quiet(void* /*arg*/, const char* /*message*/) {
 bool LostWith(const PGresult* result, const PGconn* conn) {
     return result == nullptr ||
            (PQresultStatus(result) == PGRES_FATAL_ERROR && PQstatus(conn) != CONNECTION_OK);
-}
-
-// The hosts of a connection string, with their ports, starting after the one named: where a
-// connection goes on when that host is silent (a frozen primary before its standby), and where
-// it starts again once its connection there is lost. libpq goes on by itself past a host that
-// refuses or fails, but the deadline of a silent one is this program's own. With `around`, the
-// hosts up to the one named follow the rest. None when the string names one host, or the one
-// named is the last and `around` is not asked.
-std::optional<std::pair<QByteArray, QByteArray>> HostsAfter(const QByteArray& conninfo,
-                                                            const QByteArray& host,
-                                                            const QByteArray& port, bool around) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &error);
-    PQfreemem(error);
-    if (options == nullptr)
-        return std::nullopt;
-    QByteArray hosts, ports;
-    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
-        if (o->val != nullptr && qstrcmp(o->keyword, "host") == 0)
-            hosts = o->val;
-        else if (o->val != nullptr && qstrcmp(o->keyword, "port") == 0)
-            ports = o->val;
-    }
-    PQconninfoFree(options);
-    const QList<QByteArray> hostList = hosts.split(',');
-    QList<QByteArray> portList = ports.split(',');
-    // One port (or none) is every host's.
-    while (portList.size() < hostList.size())
-        portList << portList.value(0);
-    for (qsizetype i = 0; i < hostList.size() && hostList.size() > 1; ++i) {
-        if (hostList[i] != host || (!portList[i].isEmpty() && portList[i] != port))
-            continue;
-        QList<QByteArray> nextHosts = hostList.mid(i + 1), nextPorts = portList.mid(i + 1);
-        if (around) {
-            nextHosts += hostList.mid(0, i + 1);
-            nextPorts += portList.mid(0, i + 1);
-        }
-        if (nextHosts.isEmpty())
-            return std::nullopt;
-        return std::pair{nextHosts.join(','), nextPorts.join(',')};
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -106,9 +70,12 @@ void ServerConnection::ThrowIfLost(const pg_result* result, const QStringList& m
 }
 
 void ServerConnection::ConnectToSend(const QStringList& more) {
-    if (!inTransaction_)
+    // Outside a transaction nothing of a write has been sent yet: a connection that the server
+    // closed meanwhile (a restart) is made again at once, and the statement goes on unharmed.
+    if (!inTransaction_) {
+        StillOpen();
         Connect();
-    else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+    } else if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
         ThrowUnreachable(more); // the transaction is lost: never continued on a new connection
 }
 
@@ -117,21 +84,61 @@ void ServerConnection::Drop(const QString& why) {
     conn_.reset(); // the server ends whatever the connection was doing, uncommitted
 }
 
-bool ServerConnection::WaitSocket(short events) {
+ServerConnection::Wait ServerConnection::WaitSocket(short events) {
     const int socket = PQsocket(conn_.get());
     if (socket < 0)
-        return false;
-    pollfd fd{socket, events, 0};
+        return Wait::Failed;
+    pollfd fds[2] = {{socket, events, 0}, {stop_ ? stop_->Descriptor() : -1, POLLIN, 0}};
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + deadline_;
     for (;;) {
+        if (stop_ != nullptr && stop_->Requested())
+            return Wait::Stopped;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        const int ready = ::poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        const int ready =
+            ::poll(fds, stop_ ? 2 : 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready > 0 && fds[1].revents != 0)
+            return Wait::Stopped;
         if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
+            return Wait::Ready;
+        if (ready == 0)
+            return Wait::Silent;
+        if (errno != EINTR) {
+            waitError_ = errno;
+            return Wait::Failed;
+        }
     }
+}
+
+void ServerConnection::DropAfter(Wait wait) {
+    switch (wait) {
+    case Wait::Silent:
+        Drop(QStringLiteral("The server gave no answer within %1 s.")
+                 .arg(deadline_.count() / 1000.0));
+        break;
+    case Wait::Failed:
+        Drop(QStringLiteral("Waiting for the server's answer failed: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(waitError_))));
+        break;
+    case Wait::Stopped:
+        Drop(QStringLiteral("The read was stopped."));
+        break;
+    case Wait::Ready:
+        break;
+    }
+}
+
+bool ServerConnection::StillOpen() {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+        return false;
+    pollfd fd{PQsocket(conn_.get()), POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0)
+        return true; // nothing came: open as far as can be told
+    if (PQconsumeInput(conn_.get()) == 0 || PQstatus(conn_.get()) != CONNECTION_OK) {
+        Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+        return false;
+    }
+    return true;
 }
 
 void ServerConnection::Connect() {
@@ -141,106 +148,120 @@ void ServerConnection::Connect() {
     inTransaction_ = false;
     token_.clear();
     rows_.clear();
-    const QByteArray url = url_.toUtf8();
+    OpenFirstAnswering(Address());
+    ThrowIfRefused();
+    SetUpSession();
+}
+
+ServerAddress ServerConnection::Address() const {
+    ServerAddress address(url_);
     const qint64 ms = deadline_.count();
-    const QByteArray seconds = QByteArray::number(std::max<qint64>(1, ms / 1000));
-    const QByteArray interval = QByteArray::number(std::max<qint64>(1, ms / 3000));
-    const QByteArray userTimeout = QByteArray::number(ms);
-    // Given before the URL, so that the URL's own settings win. Keepalives find a dead peer of an
-    // idle connection; the user timeout drops one whose sent data goes unacknowledged.
-    // Given before the URL, so that the URL's own settings win; the hosts still to try, after it.
-    const char* keywords[] = {"application_name",
-                              "client_encoding",
-                              "keepalives",
-                              "keepalives_idle",
-                              "keepalives_interval",
-                              "keepalives_count",
-                              "tcp_user_timeout",
-                              "dbname",
-                              nullptr,
-                              nullptr,
-                              nullptr};
-    const char* values[] = {"unitselection",
-                            "UTF8",
-                            "1",
-                            seconds.constData(),
-                            interval.constData(),
-                            "3",
-                            userTimeout.constData(),
-                            url.constData(),
-                            nullptr,
-                            nullptr,
-                            nullptr};
+    // Keepalives find a dead peer of an idle connection; the user timeout drops one whose sent
+    // data goes unacknowledged. The URL's own settings win.
+    address.SetDefault("application_name", "unitselection");
+    address.SetDefault("client_encoding", "UTF8");
+    address.SetDefault("keepalives", "1");
+    address.SetDefault("keepalives_idle", QByteArray::number(std::max<qint64>(1, ms / 1000)));
+    address.SetDefault("keepalives_interval", QByteArray::number(std::max<qint64>(1, ms / 3000)));
+    address.SetDefault("keepalives_count", "3");
+    address.SetDefault("tcp_user_timeout", QByteArray::number(ms));
+    address.Resolve(deadline_, stop_);
+    return address;
+}
+
+std::vector<ServerAddress::Host>::const_iterator
+ServerConnection::Current(const std::vector<ServerAddress::Host>& hosts) const {
+    const QByteArray name = PQhost(conn_.get()), port = PQport(conn_.get());
+    const QByteArray address = PQhostaddr(conn_.get());
+    return std::find_if(hosts.begin(), hosts.end(), [&](const ServerAddress::Host& h) {
+        return (h.name == name || h.address == name) && (h.port.isEmpty() || h.port == port) &&
+               (address.isEmpty() || h.address.isEmpty() || h.address == address);
+    });
+}
+
+void ServerConnection::OpenFirstAnswering(const ServerAddress& address) {
+    std::vector<ServerAddress::Host> hosts = address.Hosts();
     // Once a connection is lost, the next starts past the host it was on: after a failover, the
     // old primary may be silent, and waiting out its deadline first would be lost time.
-    std::optional<std::pair<QByteArray, QByteArray>> rest;
-    if (!lastHost_.isEmpty())
-        rest = HostsAfter(url, lastHost_, lastPort_, true);
+    if (const auto at = last_ ? std::find(hosts.begin(), hosts.end(), *last_) : hosts.end();
+        at != hosts.end())
+        std::rotate(hosts.begin(), at + 1, hosts.end());
     for (;;) {
-        if (rest) {
-            keywords[8] = "host";
-            values[8] = rest->first.constData();
-            keywords[9] = "port";
-            values[9] = rest->second.constData();
-        }
-        conn_.reset(PQconnectStartParams(keywords, values, 1));
+        const ServerAddress::Arrays arrays = address.For(hosts);
+        conn_.reset(PQconnectStartParams(arrays.keywords.data(), arrays.values.data(), 0));
         if (!conn_)
             throw EngineError::Make({Unreachable});
         // The server's error codes in its messages, so that a refused login is told from the rest.
         PQsetErrorVerbosity(conn_.get(), PQERRORS_VERBOSE);
-        PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-        bool silent = false;
-        while (PQstatus(conn_.get()) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
-               polling != PGRES_POLLING_FAILED) {
-            if (!WaitSocket(polling == PGRES_POLLING_WRITING ? POLLOUT : POLLIN)) {
-                silent = true;
-                break;
-            }
-            polling = PQconnectPoll(conn_.get());
+        if (AwaitConnection()) {
+            if (const auto here = Current(hosts);
+                here != hosts.end() && PQstatus(conn_.get()) == CONNECTION_OK)
+                last_ = *here;
+            return;
         }
-        if (!silent)
-            break;
-        // The hosts past the silent one: of the list being tried, which may be past the last.
-        const QByteArray tried =
-            rest ? QByteArray("host='" + rest->first + "' port='" + rest->second + "'") : url;
-        rest = HostsAfter(tried, PQhost(conn_.get()), PQport(conn_.get()), false);
-        if (!rest) {
-            Drop(QStringLiteral("The server gave no answer within %1 s.").arg(ms / 1000.0));
+        // libpq goes on by itself past a host that refuses or fails, but the deadline of a silent
+        // one is this program's own: the hosts past it are tried.
+        const auto silent = Current(hosts);
+        if (silent == hosts.end() || silent + 1 == hosts.end()) {
+            DropAfter(Wait::Silent);
             ThrowUnreachable();
         }
+        hosts.erase(hosts.begin(), silent + 1);
     }
-    if (PQstatus(conn_.get()) != CONNECTION_OK) {
-        // "FATAL:  28P01: password authentication failed ...": the code is the server's; the
-        // message is shown without it and without the server's source location.
-        static const QRegularExpression code(QStringLiteral("(FATAL|ERROR):  ([0-9A-Z]{5}): "));
-        const QString message = QString::fromUtf8(PQerrorMessage(conn_.get()));
-        const QRegularExpressionMatch found = code.match(message);
-        const bool refused = (found.hasMatch() && found.captured(2).startsWith(u"28")) ||
-                             message.contains(u"fe_sendauth:");
-        QStringList lines{refused ? Refused : Unreachable};
-        for (QString line : Lines(message.toUtf8().constData())) {
-            if (line.startsWith(u"LOCATION:"))
-                continue;
-            lines << line.replace(code, QStringLiteral("\\1:  "));
+}
+
+bool ServerConnection::AwaitConnection() {
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (PQstatus(conn_.get()) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+           polling != PGRES_POLLING_FAILED) {
+        const Wait wait = WaitSocket(polling == PGRES_POLLING_WRITING ? POLLOUT : POLLIN);
+        if (wait == Wait::Silent)
+            return false;
+        if (wait != Wait::Ready) {
+            DropAfter(wait);
+            ThrowUnreachable();
         }
-        if (refused)
-            lines << QStringLiteral("The password of a role goes in ~/.pgpass (or the file that "
-                                    "PGPASSFILE names); the server's pg_hba.conf says who may log "
-                                    "in from where.");
-        Drop(lines.mid(1).join(u'\n'));
-        throw EngineError::Make(lines);
+        polling = PQconnectPoll(conn_.get());
     }
+    return true;
+}
+
+void ServerConnection::ThrowIfRefused() {
+    if (PQstatus(conn_.get()) == CONNECTION_OK)
+        return;
+    // "FATAL:  28P01: password authentication failed ...": the code is the server's; the
+    // message is shown without it and without the server's source location.
+    static const QRegularExpression code(QStringLiteral("(FATAL|ERROR):  ([0-9A-Z]{5}): "));
+    const QString message = QString::fromUtf8(PQerrorMessage(conn_.get()));
+    const QRegularExpressionMatch found = code.match(message);
+    const bool refused = (found.hasMatch() && found.captured(2).startsWith(u"28")) ||
+                         message.contains(u"fe_sendauth:");
+    QStringList lines{refused ? Refused : Unreachable};
+    for (QString line : Lines(message.toUtf8().constData())) {
+        if (line.startsWith(u"LOCATION:"))
+            continue;
+        lines << line.replace(code, QStringLiteral("\\1:  "));
+    }
+    if (refused)
+        lines << QStringLiteral("The password of a role goes in ~/.pgpass (or the file that "
+                                "PGPASSFILE names); the server's pg_hba.conf says who may log "
+                                "in from where.");
+    Drop(lines.mid(1).join(u'\n'));
+    throw EngineError::Make(lines);
+}
+
+void ServerConnection::SetUpSession() {
     PQsetErrorVerbosity(conn_.get(), PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn_.get(), Quiet, nullptr);
     PQsetnonblocking(conn_.get(), 1);
     ++session_;
-    lastHost_ = PQhost(conn_.get());
-    lastPort_ = PQport(conn_.get());
-    const ServerResult settings = Send(SessionSettings, {}, 0);
+    verify_ = true;
+    const QByteArray sql = SessionLimits::SessionStatement(deadline_, SessionSettings);
+    const ServerResult settings = Send(sql.constData(), {}, 0);
     ThrowIfLost(settings.get());
     if (PQresultStatus(settings.get()) != PGRES_TUPLES_OK)
         throw EngineError::Make(Describe(settings.get(), {}));
-    tokens_ = PQgetvalue(settings.get(), 0, 1)[0] == 't';
+    tokens_ = PQgetvalue(settings.get(), 0, PQnfields(settings.get()) - 1)[0] == 't';
 }
 
 bool ServerConnection::FlushAll() {
@@ -252,9 +273,8 @@ bool ServerConnection::FlushAll() {
             Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
             return false;
         }
-        if (!WaitSocket(POLLIN | POLLOUT)) {
-            Drop(QStringLiteral("The server gave no answer within %1 s.")
-                     .arg(deadline_.count() / 1000.0));
+        if (const Wait wait = WaitSocket(POLLIN | POLLOUT); wait != Wait::Ready) {
+            DropAfter(wait);
             return false;
         }
         if (PQconsumeInput(conn_.get()) == 0) {
@@ -268,9 +288,8 @@ ServerResult ServerConnection::Collect() {
     ServerResult first(nullptr, PQclear);
     for (;;) {
         while (PQisBusy(conn_.get())) {
-            if (!WaitSocket(POLLIN)) {
-                Drop(QStringLiteral("The server gave no answer within %1 s.")
-                         .arg(deadline_.count() / 1000.0));
+            if (const Wait wait = WaitSocket(POLLIN); wait != Wait::Ready) {
+                DropAfter(wait);
                 return ServerResult(nullptr, PQclear);
             }
             if (PQconsumeInput(conn_.get()) == 0) {
@@ -349,6 +368,12 @@ ServerResult ServerConnection::Run(const char* sql, const ServerParams& params,
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
+    // A lock held past the timeout by a commit that waits for a missing standby is not another
+    // desk's write: the words say what the administrator does.
+    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    if (state != nullptr && qstrcmp(state, "55P03") == 0)
+        if (const QStringList standby = StandbyWords(0); !standby.isEmpty())
+            throw EngineError::Make(standby + Describe(result.get(), table).mid(1));
     throw EngineError::Make(Describe(result.get(), table));
 }
 
@@ -369,19 +394,73 @@ void ServerConnection::Begin(const QString& table, const char* sql) {
 
 bool ServerConnection::Stored(const QByteArray& token) {
     // The token goes in again: where the lost write's transaction still runs, this waits for its
-    // end, so that it cannot commit after the answer given here.
-    const ServerResult result = Exec("SELECT \"unitselection_stored\"($1)", {token}, {});
+    // end, so that it cannot commit after the answer given here. Found, it is put back, so that the
+    // next connection can look for it too.
+    const ServerResult result =
+        Exec("SELECT CASE WHEN \"unitselection_stored\"($1) THEN (SELECT true FROM "
+             "\"unitselection_write\"($1, NULL)) ELSE false END",
+             {token}, {});
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 
 void ServerConnection::SettleEarlierWrite() {
-    const bool stored = Stored(unsettled_->token);
-    if (stored)
+    bool stored = false;
+    try {
+        stored = Stored(unsettled_->token);
+    } catch (const core::Exception&) {
+        // Its server process may still be waiting for a standby, holding the write's locks.
+        if (const QStringList standby = StandbyWords(unsettled_->backend); !standby.isEmpty())
+            throw EngineError::Make(standby);
+        throw;
+    }
+    if (stored) {
         alreadyStored_ = std::move(unsettled_->rows);
+        stored_ = unsettled_->token;
+    }
     unsettled_.reset();
 }
 
+void ServerConnection::CheckLastWriteHere() {
+    ConnectToSend({});
+    if (!verify_ || stored_.isEmpty() || !tokens_)
+        return;
+    lacking_ = !Stored(stored_);
+    if (!lacking_) {
+        verify_ = false;
+        return;
+    }
+    throw EngineError::Make(
+        {QStringLiteral("The database server lacks rows that this desk stored: nothing is stored "
+                        "on it."),
+         QStringLiteral("Stop the office's work and call the administrator: this server may have "
+                        "taken over without the last writes of the server before it."),
+         QStringLiteral("Server: %1:%2")
+             .arg(QString::fromUtf8(PQhost(conn_.get())), QString::fromUtf8(PQport(conn_.get())))});
+}
+
+QStringList ServerConnection::StandbyWords(int backend) {
+    // On a connection of its own: this one may be gone, or in a transaction that failed.
+    try {
+        ServerConnection side(url_, deadline_);
+        const ServerResult result = side.Exec(
+            "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid = $1 AND wait_event = "
+            "'SyncRep') OR (current_setting('synchronous_standby_names') <> '' AND NOT EXISTS "
+            "(SELECT 1 FROM pg_stat_replication))",
+            {QByteArray::number(backend)}, {});
+        if (PQgetvalue(result.get(), 0, 0)[0] != 't')
+            return {};
+    } catch (const core::Exception&) {
+        return {};
+    }
+    return {QStringLiteral("The database server is waiting for its synchronous standby server, "
+                           "which does not answer: no write is stored until it does."),
+            QStringLiteral("The administrator brings the standby back, or lets the server go on "
+                           "without it (synchronous_standby_names set empty and the settings "
+                           "reloaded); the same confirm then stores nothing twice.")};
+}
+
 void ServerConnection::BeginWrite(const QString& table) {
+    CheckLastWriteHere();
     if (unsettled_)
         SettleEarlierWrite();
     Begin(table);
@@ -421,6 +500,8 @@ void ServerConnection::Commit(const QString& table) {
     }
     if (!conn_)
         Connect();
+    // Its server process, which may go on waiting for a standby after the answer is lost.
+    const int backend = PQbackendPID(conn_.get());
     ServerResult result = Send("COMMIT", {}, 0);
     const bool wasInTransaction = std::exchange(inTransaction_, false);
     const QByteArray token = std::exchange(token_, {});
@@ -431,26 +512,8 @@ void ServerConnection::Commit(const QString& table) {
         if (!wasInTransaction || token.isEmpty())
             ThrowUnreachable(tableLine + QStringList{QStringLiteral(
                                              "Whether the rows were stored is not known.")});
-        const QString lost = lost_;
-        bool stored = false;
-        try {
-            stored = Stored(token);
-        } catch (const core::Exception&) {
-            unsettled_ = Unsettled{token, std::move(rows)};
-            lost_ = lost;
-            conn_.reset();
-            ThrowUnreachable(tableLine + QStringList{QStringLiteral(
-                                             "Whether the rows were stored is not known yet: the "
-                                             "same confirm, once the server answers, stores them "
-                                             "only if they were not.")});
-        }
-        if (stored) {
-            stored_.clear(); // its token row went with the look
-            return;
-        }
-        lost_ = lost;
-        conn_.reset();
-        ThrowUnreachable(tableLine + QStringList{QStringLiteral("Nothing was stored.")});
+        SettleLostCommit(token, std::move(rows), tableLine, backend);
+        return;
     }
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         throw EngineError::Make(QStringList{QStringLiteral("The rows could not be stored.")} +
@@ -462,6 +525,36 @@ void ServerConnection::Commit(const QString& table) {
                                  QStringLiteral("Table: %1").arg(table)});
     if (!token.isEmpty())
         stored_ = token;
+}
+
+void ServerConnection::SettleLostCommit(const QByteArray& token, std::vector<NotedRow> rows,
+                                        const QStringList& tableLine, int backend) {
+    const QString lost = lost_;
+    bool stored = false;
+    try {
+        CheckLastWriteHere();
+        stored = Stored(token);
+    } catch (const core::Exception&) {
+        unsettled_ = Unsettled{token, std::move(rows), backend};
+        if (lacking_)
+            throw;
+        const QStringList standby = StandbyWords(backend);
+        lost_ = lost;
+        conn_.reset();
+        if (!standby.isEmpty())
+            throw EngineError::Make(standby + tableLine);
+        ThrowUnreachable(tableLine + QStringList{QStringLiteral(
+                                         "Whether the rows were stored is not known yet: the "
+                                         "same confirm, once the server answers, stores them "
+                                         "only if they were not.")});
+    }
+    if (stored) {
+        stored_ = token;
+        return;
+    }
+    lost_ = lost;
+    conn_.reset();
+    ThrowUnreachable(tableLine + QStringList{QStringLiteral("Nothing was stored.")});
 }
 
 void ServerConnection::Rollback() noexcept {
@@ -515,8 +608,7 @@ void ServerConnection::CopyEnd(const QString& table) {
 }
 
 bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
-                               const std::function<void(const char* line, int length)>& row,
-                               const std::atomic<bool>* stop) {
+                               const std::function<void(const char* line, int length)>& row) {
     const QStringList tableLine{QStringLiteral("Table: %1").arg(table)};
     ConnectToSend(tableLine);
     {
@@ -526,8 +618,8 @@ bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
             throw EngineError::Make(Describe(begun.get(), table));
     }
     for (;;) {
-        if (stop != nullptr && *stop) {
-            Drop(QStringLiteral("The read was stopped."));
+        if (stop_ != nullptr && stop_->Requested()) {
+            DropAfter(Wait::Stopped);
             return false;
         }
         char* line = nullptr;
@@ -539,12 +631,17 @@ bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
         }
         if (length == -1)
             break; // the end of the rows: the statement's own result follows
-        if (length < -1 || !WaitSocket(POLLIN) || PQconsumeInput(conn_.get()) == 0) {
-            if (length >= -1 && PQstatus(conn_.get()) == CONNECTION_OK)
-                Drop(QStringLiteral("The server gave no answer within %1 s.")
-                         .arg(deadline_.count() / 1000.0));
-            else
-                Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+        const Wait wait = length < -1 ? Wait::Ready : WaitSocket(POLLIN);
+        if (wait == Wait::Stopped) {
+            DropAfter(wait);
+            return false;
+        }
+        if (wait != Wait::Ready) {
+            DropAfter(wait);
+            ThrowUnreachable(tableLine);
+        }
+        if (length < -1 || PQconsumeInput(conn_.get()) == 0) {
+            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
             ThrowUnreachable(tableLine);
         }
     }
@@ -558,9 +655,18 @@ bool ServerConnection::CopyOut(const QByteArray& sql, const QString& table,
 void ServerConnection::CopyCancel() noexcept {
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
         return;
-    if (PQputCopyEnd(conn_.get(), "cancelled") != 1 || !FlushAll())
-        return;
-    Collect();
+    // The end may not fit in the send buffer at once: sent as the server takes what is there.
+    for (;;) {
+        const int put = PQputCopyEnd(conn_.get(), "cancelled");
+        if (put == 1)
+            break;
+        if (put < 0 || !FlushAll()) {
+            conn_.reset();
+            return;
+        }
+    }
+    if (FlushAll())
+        Collect();
 }
 
 } // namespace db

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "db/server/ServerAddress.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +17,8 @@ struct pg_conn;
 struct pg_result;
 
 namespace db {
+
+class ConnectionStop;
 
 // Values of one statement, each bound as a parameter in PostgreSQL's text form; none: SQL NULL.
 using ServerParams = std::vector<std::optional<QByteArray>>;
@@ -37,6 +39,10 @@ using ServerResult = std::unique_ptr<pg_result, void (*)(pg_result*)>;
 // reported: the write was stored or it was not, and it can no longer be. When even that cannot be
 // told (the server gone), the write's rows are kept, and the next write that stores the same rows
 // stores nothing if the lost one turns out to have been stored.
+//
+// A connection made again (after a loss, a failover, a restart) first checks, before its first
+// write, that the last write this desk was told was stored is on that server: a server that lacks
+// it (a standby promoted without it) takes no write from this desk, which says so at every write.
 class ServerConnection {
 public:
     static constexpr std::chrono::milliseconds DefaultDeadline{10000};
@@ -54,6 +60,8 @@ public:
     // Connects now when not connected; a server that cannot be reached raises its own description,
     // and one that refuses the login says so.
     void Connect();
+    // Every wait of this connection ends at once when the stop is requested (a background read's).
+    void StopOn(const ConnectionStop* stop) { stop_ = stop; }
     // Runs one statement, values bound as parameters; a refusal raises the server's message,
     // headed by what it means for the table and naming the table.
     ServerResult Exec(const char* sql, const ServerParams& params, const QString& table);
@@ -77,11 +85,10 @@ public:
     void CopyEnd(const QString& table);
     void CopyCancel() noexcept;
     // COPY ... TO STDOUT: each row as the server sends it (text form, its line end included),
-    // handed to `row` while it arrives, never the whole result at once. When `stop` is set the
-    // connection is dropped and false returned.
+    // handed to `row` while it arrives, never the whole result at once. When the connection's stop
+    // is requested the connection is dropped and false returned.
     bool CopyOut(const QByteArray& sql, const QString& table,
-                 const std::function<void(const char* line, int length)>& row,
-                 const std::atomic<bool>* stop);
+                 const std::function<void(const char* line, int length)>& row);
 
     // The lines that describe a failed statement: its meaning, the server's own words, the table.
     QStringList Describe(const pg_result* result, const QString& table) const;
@@ -96,14 +103,33 @@ private:
     struct Unsettled {
         QByteArray token;
         std::vector<NotedRow> rows;
+        int backend = 0; // the server process that ran it, which may still be waiting
     };
+    // How a wait for the socket ended.
+    enum class Wait { Ready, Silent, Failed, Stopped };
+
+    // The steps of Connect: where to, the first host that answers, its refusal, the session.
+    ServerAddress Address() const;
+    void OpenFirstAnswering(const ServerAddress& address);
+    // Polls libpq's connection until it is made or fails; false when the host stays silent.
+    bool AwaitConnection();
+    void ThrowIfRefused();
+    void SetUpSession();
+    // The host of the connection being made or made, among those tried.
+    std::vector<ServerAddress::Host>::const_iterator
+    Current(const std::vector<ServerAddress::Host>& hosts) const;
+    // Whether the connection is still there, read from the socket without waiting: a server that
+    // closed it meanwhile (a restart) has said so; then it is dropped.
+    bool StillOpen();
+    // Drops the connection with the words for how a wait ended.
+    void DropAfter(Wait wait);
 
     ServerResult Run(const char* sql, const ServerParams& params, const QString& table, int format);
     // Sends a statement and waits, within the deadline, for its result; null when the connection
     // was lost or the server stayed silent (the connection is then dropped, lost_ says why).
     ServerResult Send(const char* sql, const ServerParams& params, int format);
-    // Waits until the socket is ready for one of the poll events; false after the deadline.
-    bool WaitSocket(short events);
+    // Waits, within the deadline, until the socket is ready for one of the poll events.
+    Wait WaitSocket(short events);
     // Hands COPY data or its end to libpq (put: 1 taken, 0 full, -1 failed) and sends it.
     void PutCopy(const std::function<int()>& put, const QString& table);
     // Sends what libpq holds back; false when the connection was lost.
@@ -118,21 +144,35 @@ private:
     // A connection to send on: made where no transaction runs; inside one, a lost connection is
     // never replaced, and the exchange ends as unreachable.
     void ConnectToSend(const QStringList& more);
-    // Whether the write of this token was stored; asks on a connection of its own if need be.
+    // Whether the write of this token is on the server, its token kept there; where the write's
+    // transaction still runs, waits for its end, so that it cannot commit after the answer.
     bool Stored(const QByteArray& token);
     // Looks for the outcome of a write whose answer was lost before this one begins.
     void SettleEarlierWrite();
+    // On a connection made since the last write, checks that the last write known stored is on
+    // this server; raises, storing nothing, where it is not.
+    void CheckLastWriteHere();
+    // What to say when the server process of a write (0: none known) or the server itself waits
+    // for a synchronous standby that does not answer; empty when it does not.
+    QStringList StandbyWords(int backend);
+    // A COMMIT whose answer was lost: its outcome looked for on whichever server answers next.
+    void SettleLostCommit(const QByteArray& token, std::vector<NotedRow> rows,
+                          const QStringList& tableLine, int backend);
 
     QString url_;
     std::chrono::milliseconds deadline_;
-    QByteArray lastHost_, lastPort_; // of the last connection made: where the next starts past
+    std::optional<ServerAddress::Host> last_; // of the last connection: where the next starts past
+    const ConnectionStop* stop_ = nullptr;
+    int waitError_ = 0; // errno of the last failed poll
     std::unique_ptr<pg_conn, void (*)(pg_conn*)> conn_;
     std::uint64_t session_ = 0;
     bool inTransaction_ = false;
-    bool tokens_ = false; // the server has the token table's functions
-    QString lost_;        // why the last connection was dropped
-    QByteArray token_;    // the current write's, empty outside one
-    QByteArray stored_;   // the last write known to be stored, whose token row may go
+    bool tokens_ = false;  // the server has the token table's functions
+    bool verify_ = false;  // connected since the last write: its server not checked yet
+    bool lacking_ = false; // the server lacks the last write known stored
+    QString lost_;         // why the last connection was dropped
+    QByteArray token_;     // the current write's, empty outside one
+    QByteArray stored_;    // the last write known to be stored, whose token row may go
     std::vector<NotedRow> rows_;
     std::optional<Unsettled> unsettled_;
     // The rows of an earlier write found stored after its answer was lost: a write of the same rows

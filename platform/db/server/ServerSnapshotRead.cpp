@@ -65,7 +65,7 @@ ServerSnapshotRead::ServerSnapshotRead(Source source) : source_(std::move(source
 }
 
 ServerSnapshotRead::~ServerSnapshotRead() {
-    stop_ = true;
+    stop_.Request();
     Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
 }
 
@@ -79,7 +79,8 @@ ServerSnapshotRead::Rows ServerSnapshotRead::Take() {
 void ServerSnapshotRead::Run() noexcept {
     try {
         ServerConnection connection(source_.url, source_.deadline);
-        rows_ = Read(connection, source_, &stop_);
+        connection.StopOn(&stop_);
+        rows_ = Read(connection, source_);
     } catch (...) {
         failure_ = std::current_exception();
     }
@@ -114,8 +115,7 @@ void ServerSnapshotRead::AddCell(SnapshotColumn& column, const FieldDef& field, 
 }
 
 ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
-                                                  const Source& source,
-                                                  const std::atomic<bool>* stop) {
+                                                  const Source& source) {
     const QString& name = source.table;
     const int columns = static_cast<int>(source.fields.size());
     QStringList selected{QuoteIdentifier(ServerTable::OrderColumn)};
@@ -198,7 +198,7 @@ ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
             }
             fresh->EndRow();
         };
-        if (!connection.CopyOut(copy(sortedByServer), name, row, stop))
+        if (!connection.CopyOut(copy(sortedByServer), name, row))
             return {};
         if (!inOrder)
             continue;

@@ -2,11 +2,11 @@
 
 #include "db/FieldDef.h"
 #include "db/OwningThread.h"
+#include "db/server/ConnectionStop.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -48,9 +48,9 @@ public:
     Rows Take();
 
     // The read itself on a connection: the generation and every row in one view of the table
-    // (a repeatable-read transaction of its own, or the one the connection is in).
-    static Rows Read(ServerConnection& connection, const Source& source,
-                     const std::atomic<bool>* stop);
+    // (a repeatable-read transaction of its own, or the one the connection is in). Empty rows
+    // when the connection's stop was requested.
+    static Rows Read(ServerConnection& connection, const Source& source);
     // One value in PostgreSQL's text form into a snapshot column, by the field's type; a value
     // that does not read as its type (a column of a type the program does not know) is kept as
     // text.
@@ -61,7 +61,7 @@ private:
     void Run() noexcept;
 
     const Source source_;
-    std::atomic<bool> stop_ = false;
+    ConnectionStop stop_;
     // Written by the thread, read once it has been joined.
     Rows rows_;
     std::exception_ptr failure_;

@@ -142,7 +142,7 @@ bool ServerTable::ReadFrom(std::int64_t after) {
 
 void ServerTable::ReadWhole() {
     const ServerSnapshotRead::Rows rows = ServerSnapshotRead::Read(
-        *connection_, {connection_->Url(), connection_->Deadline(), name_, fields_}, nullptr);
+        *connection_, {connection_->Url(), connection_->Deadline(), name_, fields_});
     snapshot_ = rows.snapshot;
     lastOrder_ = rows.lastOrder;
     generation_ = rows.generation;
