@@ -321,7 +321,12 @@ TEST_F(SnapshotTest, AComponentOpenedWhileTheRowsAreReadTakesThemAtItsFirstReadO
 }
 
 TEST_F(SnapshotTest, DamageAmongTheRowsIsRaisedByTheFirstScanAndNoWriteGoesOverIt) {
-    FillStudents(3000);
+    // Rows long enough for a file checked beside its first read, not at its open.
+    TableFixture::Exec(QStringLiteral("stdata.db"),
+                       QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                      "FROM s WHERE n < 3000) INSERT INTO stdata (code, lname, "
+                                      "fname) SELECT n, 'L ' || n, printf('%.1500c', 'f') FROM s"));
+    ASSERT_GT(QFileInfo(QStringLiteral("stdata.db")).size(), 4 * 1024 * 1024);
     const QByteArray good = Contents(QStringLiteral("stdata.db"));
     QByteArray damaged = good;
     const int pageSize =

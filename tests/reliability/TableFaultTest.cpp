@@ -110,12 +110,12 @@ TEST_F(TableFault, EachFaultGivesItsMessageAndNoOtherTableLosesOrChangesARow) {
          [](const QString& f) {
              WriteContents(f, WithMiddlePage(Contents(f), RandomBytes(65536, 2)));
          },
-         Fails::AtFirstScan, QStringLiteral("The table file is damaged.")},
+         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
         {"middle page of zeros", QStringLiteral("stdata.db"),
          [](const QString& f) {
              WriteContents(f, WithMiddlePage(Contents(f), QByteArray(65536, '\0')));
          },
-         Fails::AtFirstScan, QStringLiteral("The table file is damaged.")},
+         Fails::AtOpen, QStringLiteral("The table file is damaged.")},
     };
 
     const auto all = data::DefaultSchema::All();

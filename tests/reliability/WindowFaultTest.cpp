@@ -1,9 +1,9 @@
 // Faults of the table files met by the whole program: at start-up, and in each handler that writes
 // (the student registration's, the unit selection's and the report's confirm). Start-up ends with
-// the fatal-error box and exit code 1 before any window is shown (damage inside the rows, which
-// only a full read finds, ends the first scan instead); a handler ends with the error box, its
-// window stays open with its texts, no other table file changes, no row is lost or half stored,
-// and once the fault is gone the same confirm stores.
+// the fatal-error box and exit code 1 before any window is shown (damage inside the rows of these
+// small files too: their structure is checked as they are opened); a handler ends with the error
+// box, its window stays open with its texts, no other table file changes, no row is lost or half
+// stored, and once the fault is gone the same confirm stores.
 
 #include "FileFault.h"
 #include "RunningProgram.h"
@@ -55,12 +55,6 @@ QString OpenMessage(Kind kind) {
     return {};
 }
 
-// Damage that only a full read of the rows finds: start-up reads a table's header and schema, and
-// the first scan of the table meets it.
-bool InteriorDamage(Kind kind) {
-    return kind == Kind::MiddlePage;
-}
-
 // The error of a scan through the component that Form5 has on the file, open since start-up.
 QString FirstScanError(const QString& file) {
     db::TTable* const components[] = {Form5->Table1.get(), Form5->Table2.get(), Form5->Table3.get(),
@@ -98,14 +92,7 @@ TEST_P(StartupFault, EndsStartUpWithTheEnginesMessageOrOpensForReadingOnly) {
                 ran = true;
                 scanError = FirstScanError(file);
             });
-            if (InteriorDamage(kind)) {
-                EXPECT_EQ(code, 0);
-                EXPECT_EQ(shown, QStringList({"Form1"}));
-                EXPECT_TRUE(boxes.Boxes().empty());
-                EXPECT_EQ(scanError.section(u'\n', 0, 0), OpenMessage(kind))
-                    << scanError.toStdString();
-                EXPECT_TRUE(scanError.contains(folder.File(file))) << scanError.toStdString();
-            } else if (FileFault::Readable(kind)) {
+            if (FileFault::Readable(kind)) {
                 // The table opens for reading only: the program starts; a write meets the fault.
                 EXPECT_EQ(code, 0);
                 EXPECT_TRUE(ran);

@@ -14,7 +14,9 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) {
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw SqliteError::FromConnection(db, rc);
+        // A statement that the file's schema refuses (a missing collation or function) names it.
+        const char* file = sqlite3_db_filename(db, "main");
+        throw SqliteError::FromConnection(db, rc, file ? QString::fromUtf8(file) : QString());
     }
 }
 

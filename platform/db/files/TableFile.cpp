@@ -7,6 +7,8 @@
 #include "db/Snapshot.h"
 #include "db/files/SnapshotRead.h"
 #include "db/files/SqliteError.h"
+#include "db/files/StructureCheck.h"
+#include "db/files/TableFileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +137,11 @@ TableFile::TableFile(QString path, QString fileName)
     : path_(std::move(path)), fileName_(std::move(fileName)), db_(nullptr, sqlite3_close_v2) {
     tableName_ = QFileInfo(fileName_).completeBaseName();
     OpenConnection();
+    // Before the schema is taken: a view under the table's name would pass for the table. The
+    // first read of the schema also rolls a hot journal back.
+    TableFileCheck::Objects(db_.get(), path_, tableName_);
     ReadSchema();
+    TableFileCheck::Length(db_.get(), path_);
     StartRead();
 }
 
@@ -257,7 +263,27 @@ std::int64_t TableFile::DataVersion() {
     return version;
 }
 
+void TableFile::StartCheck() {
+    if (signature_.size <= TableFileCheck::CheckedAtOpen) {
+        TableFileCheck::Structure(db_.get(), path_);
+        return;
+    }
+    StructureCheck::Source source;
+    source.path = path_;
+    source.openFlags = openFlags_;
+    source.busyTimeoutMs = BusyTimeoutMs;
+    source.device = signature_.device;
+    source.inode = signature_.inode;
+    try {
+        check_ = std::make_unique<StructureCheck>(std::move(source));
+    } catch (const std::system_error&) {
+        // No thread to be had: checked now, before any row is served.
+        TableFileCheck::Structure(db_.get(), path_);
+    }
+}
+
 void TableFile::StartRead() {
+    StartCheck();
     readVersion_ = DataVersion();
     SnapshotRead::Source source;
     source.path = path_;
@@ -277,7 +303,20 @@ void TableFile::StartRead() {
 }
 
 void TableFile::TakeRead() {
+    const std::unique_ptr<StructureCheck> check = std::move(check_);
     const std::unique_ptr<SnapshotRead> read = std::move(read_);
+    if (check) {
+        try {
+            check->Take();
+        } catch (...) {
+            // The rows read beside it are dropped with the read; a reread would not find the
+            // damage, so it stays the table's error for as long as this file is open.
+            damage_ = std::current_exception();
+            throw;
+        }
+    }
+    if (!read)
+        return;
     std::shared_ptr<Snapshot> rows;
     try {
         rows = read->Take();
@@ -293,19 +332,22 @@ void TableFile::TakeRead() {
 }
 
 void TableFile::RequireReadable() {
-    if (read_) {
+    if (read_ || check_) {
         try {
             TakeRead();
         } catch (const core::Exception&) {
             // Kept, and raised below.
         }
     }
+    if (damage_)
+        std::rethrow_exception(damage_);
     if (readFailure_)
         std::rethrow_exception(readFailure_);
 }
 
 void TableFile::StopRead() noexcept {
     read_.reset();
+    check_.reset();
 }
 
 void TableFile::Reload() {
@@ -328,8 +370,10 @@ void TableFile::CheckReachable() {
 }
 
 std::shared_ptr<Snapshot> TableFile::Rows() {
-    if (read_)
+    if (read_ || check_)
         TakeRead();
+    if (damage_)
+        std::rethrow_exception(damage_);
     if (!snapshot_ || DataVersion() != snapshotVersion_)
         Reload();
     return snapshot_;

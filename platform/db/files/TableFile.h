@@ -17,15 +17,18 @@ namespace db {
 
 class Snapshot;
 class SnapshotRead;
+class StructureCheck;
 
 // One open table file, shared by every component that names it: its connection, its schema, its
 // prepared statements and the snapshot of its rows. The embedded storage: an SQLite 3 file in the
 // working directory.
 //
 // Opening it decides whether the table can be opened at all (the file is there, a regular file,
-// readable, not locked, an SQLite database whose schema names the table); its rows are then read
-// on a thread of their own (SnapshotRead), and the first scan or write waits for them. Damage that
-// only a full read finds is raised there, by the first scan, and every write is refused meanwhile.
+// readable, not locked, an SQLite database whose schema names the table, no trigger and no view in
+// the table's place, the file's length the one its header gives); its rows are then read on a
+// thread of their own (SnapshotRead), and the first scan or write waits for them. The structure
+// check of a larger file runs beside that read (StructureCheck). Damage that only a full read or
+// the check finds is raised there, by the first scan, and every write is refused meanwhile.
 class TableFile final : public TableStorage {
 public:
     // The shared state of the table file at this path, opened when no component holds it yet.
@@ -42,7 +45,7 @@ public:
     bool Current() const override { return writing_ || OnDisk(); }
 
     // True from the open until the rows read in the background are taken.
-    bool RowsPending() const override { return read_ != nullptr; }
+    bool RowsPending() const override { return read_ != nullptr || check_ != nullptr; }
     // Asks the file's version, as a scan does first: a lock held past the busy timeout raises.
     void CheckReachable() override;
     // The rows as now committed in the file, reread only when another connection has committed.
@@ -72,6 +75,8 @@ private:
     TableFile(QString path, QString fileName);
     void OpenConnection();
     void ReadSchema();
+    // The structure check: made now for a small file, beside the first read for a larger one.
+    void StartCheck();
     void StartRead();
     // Waits for the background read and takes its rows; raises its failure, which is kept.
     void TakeRead();
@@ -108,8 +113,10 @@ private:
     QString countSql_;
     int openFlags_ = 0;
     std::unique_ptr<SnapshotRead> read_;
+    std::unique_ptr<StructureCheck> check_;
     std::int64_t readVersion_ = -1;  // data_version when the background read began
     std::exception_ptr readFailure_; // of the background read, until a read succeeds
+    std::exception_ptr damage_;      // found by the structure check: never cleared
     bool writing_ = false;
     bool inTransaction_ = false; // a write begun on a file that can be written
 };

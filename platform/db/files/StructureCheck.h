@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/OwningThread.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <thread>
+
+namespace db {
+
+// The structure check of a table file (TableFileCheck::Structure) made on a thread of its own,
+// through a connection of its own, beside the first read of the file's rows: the rows are served
+// only once both have ended, and the check's failure is the table's error.
+class StructureCheck {
+public:
+    struct Source {
+        QString path;
+        int openFlags = 0;
+        int busyTimeoutMs = 0;
+        // The file the table's own connection opened: another file at the path is not checked.
+        std::uint64_t device = 0, inode = 0;
+    };
+
+    explicit StructureCheck(Source source);
+    // Stops the check where it is and waits for its thread.
+    ~StructureCheck();
+    StructureCheck(const StructureCheck&) = delete;
+    StructureCheck& operator=(const StructureCheck&) = delete;
+
+    // Waits for the check to end on the thread that started it; raises its failure.
+    void Take();
+
+private:
+    void Run() noexcept;
+    void Join();
+
+    const Source source_;
+    std::atomic<bool> stop_ = false;
+    std::exception_ptr failure_; // written by the thread, read once it has been joined
+    std::thread thread_;
+    [[no_unique_address]] OwningThread owner_;
+};
+
+} // namespace db
