@@ -15,10 +15,13 @@ ListRead StudentLookup::FirstNames(db::TTable& students, const QString& lastName
     auto texts = std::make_shared<db::ColumnTexts>(students);
     ListRead read{texts, nullptr};
     try {
-        students.WalkWhere(u"lname", lastName, [&] {
-            const db::Value firstName = students.FieldValue(u"fname");
-            texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName, VarToStr);
-        });
+        students.WalkWhere(
+            u"lname", lastName,
+            [&] {
+                const db::Value firstName = students.FieldValue(u"fname");
+                texts->Add(students.RecNo(), students.FieldNumber(u"fname"), firstName, VarToStr);
+            },
+            db::TextMatch::Name);
         students.Close();
     } catch (...) {
         read.stop = std::current_exception();
@@ -28,7 +31,7 @@ ListRead StudentLookup::FirstNames(db::TTable& students, const QString& lastName
 
 bool StudentLookup::FirstNameMatches(db::TTable& students, const QString& firstName) {
     // Asked only of a row whose last name matches, as the walk asks it.
-    return VarEquals(students.FieldValue(u"fname"), firstName);
+    return NameEquals(students.FieldValue(u"fname"), firstName);
 }
 
 std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
@@ -37,10 +40,13 @@ std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
     std::optional<std::int32_t> code;
     students.Open();
     students.First();
-    students.WalkWhere(u"lname", lastName, [&] {
-        if (FirstNameMatches(students, firstName))
-            code = VarToInt(students.FieldValue(u"code"));
-    });
+    students.WalkWhere(
+        u"lname", lastName,
+        [&] {
+            if (FirstNameMatches(students, firstName))
+                code = VarToInt(students.FieldValue(u"code"));
+        },
+        db::TextMatch::Name);
     students.Close();
     return code;
 }
@@ -50,16 +56,19 @@ StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QStrin
     Student found;
     students.Open();
     students.First();
-    students.WalkWhere(u"lname", lastName, [&] {
-        if (!FirstNameMatches(students, firstName))
-            return;
-        found.known = true;
-        found.code = VarToInt(students.FieldValue(u"code"));
-        found.fname = VarToStr(students.FieldValue(u"fname"));
-        found.lname = VarToStr(students.FieldValue(u"lname"));
-        found.nidnumber = VarToInt(students.FieldValue(u"nidnumber"));
-        found.entered = VarToInt(students.FieldValue(u"entered"));
-    });
+    students.WalkWhere(
+        u"lname", lastName,
+        [&] {
+            if (!FirstNameMatches(students, firstName))
+                return;
+            found.known = true;
+            found.code = VarToInt(students.FieldValue(u"code"));
+            found.fname = VarToStr(students.FieldValue(u"fname"));
+            found.lname = VarToStr(students.FieldValue(u"lname"));
+            found.nidnumber = VarToInt(students.FieldValue(u"nidnumber"));
+            found.entered = VarToInt(students.FieldValue(u"entered"));
+        },
+        db::TextMatch::Name);
     students.Close();
     return found;
 }

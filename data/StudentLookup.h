@@ -11,7 +11,8 @@ namespace data {
 
 // Naming one student by last name and first name, as the unit selection and the report windows
 // both do it: each step is a walk of the student table from its first row to its end, comparing
-// the typed texts with every row's, character for character (the first-name list and the
+// the typed texts with every row's as names (NameEquals: the two forms of yeh and kaf are one
+// letter, otherwise character for character; the first-name list and the
 // resolution act only on rows of the last name, found by TTable::WalkWhere).
 class StudentLookup {
 public:

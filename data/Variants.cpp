@@ -58,6 +58,10 @@ bool VarEquals(const db::Value& stored, const QString& typed) {
     return stored.ReadsAs(typed);
 }
 
+bool NameEquals(const db::Value& stored, const QString& typed) {
+    return stored.ReadsAs(typed, db::TextMatch::Name);
+}
+
 bool VarEquals(const db::Value& stored, std::int32_t number) {
     switch (stored.kind()) {
     case db::Value::Kind::Null:

@@ -18,6 +18,11 @@ std::int32_t VarToInt(const db::Value& value);
 // A stored value against a typed text: equal only when character for character the same.
 bool VarEquals(const db::Value& stored, const QString& typed);
 
+// A stored name against a typed one: character for character, except that the two forms of yeh
+// and of kaf are one letter (core::LetterFold), so that a name kept from the Windows code page is
+// found as a Persian keyboard types it.
+bool NameEquals(const db::Value& stored, const QString& typed);
+
 // A stored value against a whole number; a stored text is read as a real number first.
 bool VarEquals(const db::Value& stored, std::int32_t number);
 

@@ -98,7 +98,7 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
     bool matched = false;
     DuplicateFound = 0; // once per add: a refusal as already chosen holds for every later row
     data::Walk(*Table2, [&] {
-        if (!data::VarEquals(Table2->FieldValue(u"name"), ComboBox3->Text()))
+        if (!data::NameEquals(Table2->FieldValue(u"name"), ComboBox3->Text()))
             return;
         matched = true;
         const std::int32_t units = data::VarToInt(Table2->FieldValue(u"vahed"));

@@ -36,49 +36,44 @@ QStringView ColumnTexts::At(qsizetype index) const {
     return made->second;
 }
 
-qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
+template <typename FindIndexed, typename Matches>
+qsizetype ColumnTexts::Find(FindIndexed&& findIndexed, Matches&& matches) const {
     if (count_ == 0)
         return -1;
-    const core::PrefixMatch match(typed);
-    const auto size = static_cast<std::uint32_t>(typed.size());
     const SnapshotColumn& column = rows_->Column(column_);
-    for (qsizetype index = 0; index < count_; ++index) {
-        const qsizetype row = RowOf(index);
-        if (column.KindAt(row) != Value::Kind::Text) {
-            if (match(At(index)))
-                return index;
-            continue;
-        }
-        // The length is in the cell: a shorter text is passed by without reading it.
-        if (column.TextSizeAt(row) >= size && match(column.TextAt(row)))
-            return index;
+    qsizetype index = 0;
+    // A whole column is the column's own rows: its index finds the first among those it covers.
+    if (consecutive_) {
+        const std::shared_ptr<const TextIndex> rows = rows_->TextIndexOf(column_);
+        const qsizetype covered = std::min(rows->Rows(), count_);
+        qsizetype found = findIndexed(*rows, column, covered);
+        // Entries of another kind than text are not in the index.
+        for (const auto& [entry, text] : made_)
+            if (entry < covered && (found < 0 || entry < found) && matches(QStringView(text))) {
+                found = entry;
+                break;
+            }
+        if (found >= 0)
+            return found;
+        index = covered;
     }
+    for (; index < count_; ++index)
+        if (matches(At(index)))
+            return index;
     return -1;
 }
 
+qsizetype ColumnTexts::FindPrefix(QStringView typed) const {
+    const core::PrefixMatch match(typed);
+    return Find([typed](const TextIndex& rows, const SnapshotColumn& column,
+                        qsizetype covered) { return rows.FirstBeginning(column, typed, covered); },
+                match);
+}
+
 qsizetype ColumnTexts::FindText(QStringView text) const {
-    if (count_ == 0)
-        return -1;
-    const auto size = static_cast<std::uint32_t>(text.size());
-    const SnapshotColumn& column = rows_->Column(column_);
-    for (qsizetype index = 0; index < count_; ++index) {
-        const qsizetype row = RowOf(index);
-        if (column.KindAt(row) != Value::Kind::Text) {
-            if (At(index) == text)
-                return index;
-            continue;
-        }
-        // The length is in the cell; texts of one length mostly differ at an end (a number, a
-        // first letter), which is told without comparing the whole text.
-        if (column.TextSizeAt(row) != size)
-            continue;
-        if (size == 0)
-            return index;
-        const QStringView entry = column.TextAt(row);
-        if (entry.back() == text.back() && entry.front() == text.front() && entry == text)
-            return index;
-    }
-    return -1;
+    return Find([text](const TextIndex& rows, const SnapshotColumn& column,
+                       qsizetype covered) { return rows.FirstSpelled(column, text, covered); },
+                [text](QStringView entry) { return entry == text; });
 }
 
 } // namespace db

@@ -29,11 +29,15 @@ public:
 
     qsizetype Count() const override { return count_; }
     QStringView At(qsizetype index) const override;
-    // Straight through the snapshot's column, one call for the whole search.
+    // Through the column's index for a whole column (Snapshot::TextIndexOf), else straight through
+    // the snapshot's column, one call for the whole search.
     qsizetype FindPrefix(QStringView typed) const override;
     qsizetype FindText(QStringView text) const override;
 
 private:
+    // The first entry that the index finds, or that `matches` among the entries it does not hold.
+    template <typename FindIndexed, typename Matches>
+    qsizetype Find(FindIndexed&& findIndexed, Matches&& matches) const;
     qsizetype RowOf(qsizetype index) const {
         return consecutive_ ? index : rowOf_[static_cast<std::size_t>(index)];
     }

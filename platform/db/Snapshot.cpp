@@ -7,11 +7,31 @@ void Snapshot::EndLoad() {
         column.EndLoad();
 }
 
+std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
+    const auto c = static_cast<std::size_t>(column);
+    if (indexes_.size() <= c || !indexes_[c])
+        MakeTextIndex(column);
+    // Rows appended after the index are passed one by one: a few registrations are nothing, but
+    // a table that grew by an eighth is indexed again.
+    else if (const qsizetype since = rows_ - indexes_[c]->Rows(); since > 4096 + rows_ / 8)
+        MakeTextIndex(column);
+    return indexes_[c];
+}
+
+void Snapshot::MakeTextIndex(int column) const {
+    const auto c = static_cast<std::size_t>(column);
+    if (indexes_.size() <= c)
+        indexes_.resize(columns_.size());
+    indexes_[c] = std::make_shared<const TextIndex>(columns_[c], rows_);
+}
+
 std::size_t Snapshot::Bytes() const {
     std::size_t bytes =
         sizeof(*this) + (columns_.capacity() - columns_.size()) * sizeof(SnapshotColumn);
     for (const SnapshotColumn& column : columns_)
         bytes += column.Bytes();
+    for (const std::shared_ptr<const TextIndex>& index : indexes_)
+        bytes += index ? index->Bytes() : 0;
     return bytes;
 }
 

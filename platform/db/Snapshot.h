@@ -2,6 +2,7 @@
 
 #include "db/OwningThread.h"
 #include "db/SnapshotColumn.h"
+#include "db/TextIndex.h"
 #include "db/Value.h"
 
 #include <memory>
@@ -44,6 +45,13 @@ public:
         ++rows_;
     }
 
+    // The column's rows ordered for look-ups by name, made at the first call, and made again
+    // once many rows have been appended since (the rows after it are the caller's to pass).
+    std::shared_ptr<const TextIndex> TextIndexOf(int column) const;
+    // Makes it now: the read does it for a column that will be looked up, so that the first
+    // look-up does not wait for it.
+    void MakeTextIndex(int column) const;
+
     // The memory the snapshot holds, in bytes.
     std::size_t Bytes() const;
 
@@ -61,6 +69,7 @@ public:
 private:
     std::vector<SnapshotColumn> columns_;
     qsizetype rows_ = 0;
+    mutable std::vector<std::shared_ptr<const TextIndex>> indexes_; // by column, once made
 };
 
 } // namespace db

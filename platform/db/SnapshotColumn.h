@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LetterFold.h"
 #include "db/TextPoolRef.h"
 #include "db/Value.h"
 
@@ -70,22 +71,24 @@ public:
 
     // Whether a row's value reads as the text (Value::ReadsAs), told from its cell: a text of
     // another length is passed by without looking at its characters.
-    bool ReadsAs(qsizetype row, QStringView text) const {
+    bool ReadsAs(qsizetype row, QStringView text, TextMatch match = TextMatch::Exact) const {
         switch (KindAt(row)) {
         case Value::Kind::Text: {
             if (TextSizeAt(row) != static_cast<std::uint64_t>(text.size()))
                 return false;
             if (text.isEmpty())
                 return true;
+            const QStringView stored = TextAt(row);
+            if (match == TextMatch::Name)
+                return core::LetterFold::Equal(stored, text);
             // Texts of one length mostly differ at an end (a number, a first letter): those are
             // told apart without a call to compare the whole text.
-            const QStringView stored = TextAt(row);
             return stored.back() == text.back() && stored.front() == text.front() && stored == text;
         }
         case Value::Kind::Null:
             return false;
         default:
-            return At(row).ReadsAs(text);
+            return At(row).ReadsAs(text, match);
         }
     }
 

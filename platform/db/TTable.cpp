@@ -90,26 +90,41 @@ void TTable::TakeRows() const {
     eof_ = rowCount_ == 0;
 }
 
-void TTable::WalkWhere(QStringView fieldName, QStringView text,
-                       const std::function<void()>& onRow) {
+void TTable::WalkWhere(QStringView fieldName, QStringView text, const std::function<void()>& onRow,
+                       TextMatch match) {
+    Candidates found;
     while (!Eof()) {
         // A row being appended is read as the walk reads it (its own values), and dropped by Next.
         if (state_ == TDataSetState::dsBrowse) {
-            PassRowsNotReading(fieldName, text);
+            PassRowsNotReading(fieldName, text, match, found);
             if (eof_)
                 break;
         }
-        if (FieldValue(fieldName).ReadsAs(text))
+        if (FieldValue(fieldName).ReadsAs(text, match))
             onRow();
         Next();
     }
 }
 
-void TTable::PassRowsNotReading(QStringView fieldName, QStringView text) {
+void TTable::PassRowsNotReading(QStringView fieldName, QStringView text, TextMatch match,
+                                Candidates& found) {
     // The action may have gone back to the first row, and the rows may be new: looked up afresh.
-    const SnapshotColumn& column = rows_->Column(FieldNumber(fieldName));
+    const int field = FieldNumber(fieldName);
+    if (found.of != rows_ || found.column != field) {
+        const std::shared_ptr<const TextIndex> index = rows_->TextIndexOf(field);
+        found = {rows_, field, index->Rows(),
+                 index->RowsReading(rows_->Column(field), text, match)};
+    }
     qsizetype row = current_;
-    while (row < rowCount_ && !column.ReadsAs(row, text))
+    const qsizetype covered = std::min(found.covered, rowCount_);
+    if (row < covered) {
+        const auto next =
+            std::lower_bound(found.rows.begin(), found.rows.end(), static_cast<std::uint32_t>(row));
+        row = next == found.rows.end() ? covered : std::min<qsizetype>(*next, covered);
+    }
+    // Rows appended after the index was made, one by one.
+    const SnapshotColumn& column = rows_->Column(field);
+    while (row < rowCount_ && row >= covered && !column.ReadsAs(row, text, match))
         ++row;
     if (row == rowCount_) {
         current_ = rowCount_ - 1;

@@ -115,8 +115,11 @@ public:
     // never raises and changes nothing; those rows are passed by in the snapshot's cells instead,
     // so the action meets the same rows in the same order, with the same errors, as in the walk.
     // The field is looked up at the first row, as the walk's first read looks it up: an unknown
-    // field raises there, and an empty table never looks.
-    void WalkWhere(QStringView fieldName, QStringView text, const std::function<void()>& onRow);
+    // field raises there, and an empty table never looks. The rows that read as the text are
+    // found through the column's index (Snapshot::TextIndexOf), without a pass over the others.
+    // With TextMatch::Name the field reads as the text as a name does (Value::ReadsAs).
+    void WalkWhere(QStringView fieldName, QStringView text, const std::function<void()>& onRow,
+                   TextMatch match = TextMatch::Exact);
 
     void Append();
     void SetFieldValue(QStringView fieldName, const Value& value);
@@ -162,9 +165,17 @@ private:
             DropPendingRowNow();
     }
     void DropPendingRowNow();
+    // The rows of a snapshot's column that may read as a text, from its index.
+    struct Candidates {
+        std::shared_ptr<const Snapshot> of;
+        int column = -1;
+        qsizetype covered = 0; // the rows the index covers
+        std::vector<std::uint32_t> rows;
+    };
     // From the row the component stands at to the first whose field reads as the text, or to the
     // end of the table when none does; the component open, at a row, not appending.
-    void PassRowsNotReading(QStringView fieldName, QStringView text);
+    void PassRowsNotReading(QStringView fieldName, QStringView text, TextMatch match,
+                            Candidates& found);
     // The field's column. A scan asks for the same few names on every row, mostly in the same
     // order: the name found last and the one after it are tried first. Names are matched by their
     // spelling, never by where the caller's string lies (a temporary string may reuse the place of

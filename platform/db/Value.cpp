@@ -1,6 +1,7 @@
 #include "db/Value.h"
 
 #include "core/IntegerText.h"
+#include "core/LetterFold.h"
 
 namespace db {
 
@@ -40,6 +41,19 @@ bool Value::ReadsAs(QStringView text) const {
         return TextView() == text;
     default:
         return *AsText() == text;
+    }
+}
+
+bool Value::ReadsAs(QStringView text, TextMatch match) const {
+    if (match == TextMatch::Exact)
+        return ReadsAs(text);
+    switch (kind()) {
+    case Kind::Null:
+        return false;
+    case Kind::Text:
+        return core::LetterFold::Equal(TextView(), text);
+    default:
+        return core::LetterFold::Equal(*AsText(), text);
     }
 }
 

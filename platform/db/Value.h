@@ -11,6 +11,10 @@
 
 namespace db {
 
+// How a stored text is compared with a typed one: character for character, or as a name, where the
+// two forms of yeh and of kaf are one letter (core::LetterFold).
+enum class TextMatch : std::uint8_t { Exact, Name };
+
 // A stored or written field value: no value, a whole number, a real number or a text. A read gives
 // the stored value's own kind, whatever the column was declared as.
 //
@@ -63,6 +67,7 @@ public:
     std::optional<QString> AsText() const;
     // Whether the value reads as this text, character for character; no value never does.
     bool ReadsAs(QStringView text) const;
+    bool ReadsAs(QStringView text, TextMatch match) const;
 
     // Equal kinds and equal contents; a pooled text equals an own text of the same characters.
     friend bool operator==(const Value& a, const Value& b);

@@ -1,7 +1,10 @@
 // The student lookup skips the rows of other last names and its lists show the snapshot's own
 // texts; here every answer it gives is held against the plain walk of every row, written out as
-// the windows' rules say, on one table as it grows by rows of another program and of our own.
+// the windows' rules say, on one table as it grows by rows of another program and of our own. A
+// name matches as the operator reads it: the Arabic forms of yeh (and alef maksura) and kaf, as
+// the Windows code page keeps them, are the Persian letters a Persian keyboard types.
 #include "core/Exception.h"
+#include "core/LetterFold.h"
 #include "data/StudentLookup.h"
 #include "data/Variants.h"
 #include "db/TTable.h"
@@ -51,6 +54,19 @@ template <typename Row> void PlainWalk(db::TTable& t, Row&& onRow) {
     t.Close();
 }
 
+// The rule for names, written out: the texts with every form of yeh and kaf made the Persian one.
+QString Persian(const QString& text) {
+    QString folded = text;
+    folded.replace(QChar(0x064A), QChar(0x06CC))
+        .replace(QChar(0x0649), QChar(0x06CC))
+        .replace(QChar(0x0643), QChar(0x06A9));
+    return folded;
+}
+
+bool SameName(const Value& stored, const QString& typed) {
+    return !stored.IsNull() && Persian(*stored.AsText()) == Persian(typed);
+}
+
 QString PlainLastNames(db::TTable& t, QString& kept) {
     PlainWalk(t, [&] { kept += data::VarToStr(t.FieldValue(u"lname")) + u'/'; });
     return kept;
@@ -58,7 +74,7 @@ QString PlainLastNames(db::TTable& t, QString& kept) {
 
 QString PlainFirstNames(db::TTable& t, const QString& last, QString& kept) {
     PlainWalk(t, [&] {
-        if (data::VarEquals(t.FieldValue(u"lname"), last))
+        if (SameName(t.FieldValue(u"lname"), last))
             kept += data::VarToStr(t.FieldValue(u"fname")) + u'/';
     });
     return kept;
@@ -67,8 +83,7 @@ QString PlainFirstNames(db::TTable& t, const QString& last, QString& kept) {
 QString PlainResolve(db::TTable& t, const QString& last, const QString& first) {
     QString found = QStringLiteral("none");
     PlainWalk(t, [&] {
-        if (!data::VarEquals(t.FieldValue(u"lname"), last) ||
-            !data::VarEquals(t.FieldValue(u"fname"), first))
+        if (!SameName(t.FieldValue(u"lname"), last) || !SameName(t.FieldValue(u"fname"), first))
             return;
         found =
             QStringLiteral("%1 %2 %3 %4 %5")
@@ -103,18 +118,20 @@ QString Resolved(db::TTable& t, const QString& last, const QString& first) {
         .arg(s.entered);
 }
 
-// A list's own searches, for the first entry that begins with a typed text (letter case aside)
-// and for the first that is the text, against the rules themselves, entry by entry: for lists of a
-// whole column and of some rows, numbers among the texts.
+// A list's own searches, for the first entry that begins with a typed text (letter case and the
+// forms of yeh and kaf aside) and for the first that is the text, character for character, against
+// the rules themselves, entry by entry: for lists of a whole column and of some rows, numbers among
+// the texts.
 void ExpectFindsAsTheRule(const core::TextList& list, const std::string& what) {
     const QStringList entries = list.ToStringList();
     const QStringList typedTexts = {
-        "",   "ر", "رض", "رضايي ", "رضايي", "a", "A",    "AHM", "Ahmadi", "ahmadi", "4",
-        "42", "7", "2.", "2.5",    "علي",   "S", "Sara", "x",   "#",      "Late",   "Broken"};
+        "",     "ر",      "رض",    "رضايي ", "رضايي", "a",   "A",   "AHM",  "Ahmadi", "ahmadi",
+        "4",    "42",     "7",     "2.",     "2.5",   "علي", "S",   "Sara", "x",      "#",
+        "Late", "Broken", "کریمی", "كريمي",  "کر",    "علی", "على", "عل",   "كامران", "Kک"};
     for (const QString& typed : typedTexts) {
         qsizetype prefix = -1, equal = -1;
         for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-            if (entries[i].startsWith(typed, Qt::CaseInsensitive))
+            if (Persian(entries[i]).startsWith(Persian(typed), Qt::CaseInsensitive))
                 prefix = i;
             if (entries[i] == typed)
                 equal = i;
@@ -133,9 +150,10 @@ protected:
     // Every last name, first name and pair that the table bears, and a few it does not.
     void ExpectSameAsWalk(const char* stage) {
         SCOPED_TRACE(stage);
-        const QStringList lasts = {"رضايي",  "Ahmadi", "ahmadi", "42",     "Broken",
-                                   "NoCode", "Late",   "",       "رضايي ", "رض"};
-        const QStringList firsts = {"علي", "Sara", "7", "2.5", "x", "y", "", "علي "};
+        const QStringList lasts = {"رضايي", "Ahmadi", "ahmadi", "42",     "Broken", "NoCode",
+                                   "Late",  "",       "رضايي ", "رض",     "رضایی",  "کریمی",
+                                   "كريمي", "كریمی",  "کامران", "كامرانی"};
+        const QStringList firsts = {"علي", "Sara", "7", "2.5", "x", "y", "", "علي ", "علی", "على"};
         {
             QString kept;
             Outcome plain = Read(table_, [&] { return PlainLastNames(table_, kept); });
@@ -183,7 +201,8 @@ protected:
 TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
     // (code, fname, lname, entered, nidnumber): repeated names and pairs, letter case, names of
     // one length that share their first and last letters, a number in a name field, rows without a
-    // last name, without a first name and without a code.
+    // last name, without a first name and without a code; one name in Arabic and in Persian
+    // letters, and in both at once.
     testsupport::TableFixture::Insert(
         QStringLiteral("stdata.db"), QStringLiteral("stdata"),
         {{Value(1), Value(u"علي"), Value(u"رضايي"), Value(1390), Value(11)},
@@ -192,6 +211,9 @@ TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
          {Value(4), Value(u"Sara"), Value(u"ahmadi"), Value(1393), Value(14)},
          {Value(40), Value(u"Mina"), Value(u"Ahamdi"), Value(1393), Value(40)},
          {Value(41), Value(u"علي"), Value(u"رضاپي"), Value(1393), Value(41)},
+         {Value(42), Value(u"على"), Value(u"كريمي"), Value(1393), Value(42)},
+         {Value(43), Value(u"علی"), Value(u"کریمی"), Value(1393), Value(43)},
+         {Value(44), Value(u"Sara"), Value(u"کريمى"), Value(1393), Value(44)},
          {Value(5), Value(7), Value(42), Value(1394), Value(15)},
          {Value(6), Value(u"x"), Value(u"NoCode"), Value(1395), Value(16)},
          {Value(), Value(u"x"), Value(u"NoCode"), Value(1396), Value(17)},
@@ -209,6 +231,7 @@ TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
                                  QStringLiteral("INSERT INTO stdata VALUES "
                                                 "(13,'Sara','Late',1402,23),"
                                                 "(14,'علي','رضايي',1403,24),"
+                                                "(17,'علي','کامرانی',1403,26),"
                                                 "(15,NULL,'Late',1404,25)")}),
               0);
     ExpectSameAsWalk("after another program's rows");
@@ -220,6 +243,11 @@ TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
     writer.SetFieldValue(u"code", Value(16));
     writer.SetFieldValue(u"fname", Value(u"Sara"));
     writer.SetFieldValue(u"lname", Value(u"Ahmadi"));
+    writer.Post();
+    writer.Append();
+    writer.SetFieldValue(u"code", Value(18));
+    writer.SetFieldValue(u"fname", Value(u"علی"));
+    writer.SetFieldValue(u"lname", Value(u"كامراني"));
     writer.Post();
     writer.Close();
     ExpectSameAsWalk("after a row of our own");
