@@ -40,7 +40,7 @@ bool Value::ReadsAs(QStringView text) const {
     case Kind::Text:
         return TextView() == text;
     default:
-        return *AsText() == text;
+        return AsText() == text;
     }
 }
 

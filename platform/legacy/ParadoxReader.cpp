@@ -494,11 +494,11 @@ void ParadoxReader::ReadRecord(const char* record, qsizetype row, const Block& b
                 continue;
             }
             std::optional<QString> decoded = codePage_.Decode(text);
-            if (!decoded) {
+            if (decoded)
+                values.append(Value(std::move(*decoded)));
+            else
                 fail(QStringLiteral("the text holds bytes that code page %1 does not define")
                          .arg(codePage_.Number()));
-            }
-            values.append(Value(std::move(*decoded)));
             continue;
         }
         const std::uint64_t stored = BigEndian(p, f.size);

@@ -239,8 +239,7 @@ private:
                                       reinterpret_cast<PangoCairoFont*>(run->item->analysis.font)));
             cairo_show_text_glyphs(cr_, utf8.constData(), static_cast<int>(utf8.size()),
                                    shown.data(), static_cast<int>(shown.size()), clusters.data(),
-                                   static_cast<int>(clusters.size()),
-                                   static_cast<cairo_text_cluster_flags_t>(0));
+                                   static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
         }
     }
 

@@ -403,19 +403,19 @@ bool ServerConnection::Stored(const QByteArray& token) {
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 
-void ServerConnection::SettleEarlierWrite() {
+void ServerConnection::SettleEarlierWrite(Unsettled& earlier) {
     bool stored = false;
     try {
-        stored = Stored(unsettled_->token);
+        stored = Stored(earlier.token);
     } catch (const core::Exception&) {
         // Its server process may still be waiting for a standby, holding the write's locks.
-        if (const QStringList standby = StandbyWords(unsettled_->backend); !standby.isEmpty())
+        if (const QStringList standby = StandbyWords(earlier.backend); !standby.isEmpty())
             throw EngineError::Make(standby);
         throw;
     }
     if (stored) {
-        alreadyStored_ = std::move(unsettled_->rows);
-        stored_ = unsettled_->token;
+        alreadyStored_ = std::move(earlier.rows);
+        stored_ = earlier.token;
     }
     unsettled_.reset();
 }
@@ -462,7 +462,7 @@ QStringList ServerConnection::StandbyWords(int backend) {
 void ServerConnection::BeginWrite(const QString& table) {
     CheckLastWriteHere();
     if (unsettled_)
-        SettleEarlierWrite();
+        SettleEarlierWrite(*unsettled_);
     Begin(table);
     rows_.clear();
     if (!tokens_)

@@ -148,7 +148,7 @@ private:
     // transaction still runs, waits for its end, so that it cannot commit after the answer.
     bool Stored(const QByteArray& token);
     // Looks for the outcome of a write whose answer was lost before this one begins.
-    void SettleEarlierWrite();
+    void SettleEarlierWrite(Unsettled& earlier);
     // On a connection made since the last write, checks that the last write known stored is on
     // this server; raises, storing nothing, where it is not.
     void CheckLastWriteHere();
