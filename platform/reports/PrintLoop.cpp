@@ -4,33 +4,40 @@
 
 namespace reports {
 
+std::vector<int> PrintLoop::Pages(int pageCount, const PrintOptions& options) {
+    std::vector<int> pages;
+    for (int page = 1; page <= pageCount; ++page) {
+        const bool listed = options.pages.isEmpty() || options.pages.contains(page);
+        const bool inSet = options.pageSet == PrintOptions::PageSet::All ||
+                           (page % 2 == 1) == (options.pageSet == PrintOptions::PageSet::Odd);
+        if (listed && inSet) {
+            pages.push_back(page - 1);
+        }
+    }
+    if (options.reverse) {
+        std::reverse(pages.begin(), pages.end());
+    }
+    return pages;
+}
+
 std::vector<int> PrintLoop::Sequence(int pageCount, const PrintOptions& options) {
+    const std::vector<int> pages = Pages(pageCount, options);
     std::vector<int> sequence;
-    if (pageCount <= 0) {
+    if (pages.empty()) {
         return sequence;
     }
-    int first = 1;
-    int last = pageCount;
-    if (options.fromPage > 0 || options.toPage > 0) {
-        first = std::clamp(options.fromPage > 0 ? options.fromPage : 1, 1, pageCount);
-        last = std::clamp(options.toPage > 0 ? options.toPage : pageCount, first, pageCount);
-    }
     const int copies = std::max(1, options.copies);
-    const int pages = last - first + 1;
     if (options.collate) {
         for (int copy = 0; copy < copies; ++copy) {
-            for (int page = first; page <= last; ++page) {
-                sequence.push_back(page - 1);
-            }
-            if (options.duplex != QPrinter::DuplexNone && pages % 2 == 1 && copy + 1 < copies) {
+            sequence.insert(sequence.end(), pages.begin(), pages.end());
+            if (options.duplex != QPrinter::DuplexNone && pages.size() % 2 == 1 &&
+                copy + 1 < copies) {
                 sequence.push_back(kBlankPage);
             }
         }
     } else {
-        for (int page = first; page <= last; ++page) {
-            for (int copy = 0; copy < copies; ++copy) {
-                sequence.push_back(page - 1);
-            }
+        for (const int page : pages) {
+            sequence.insert(sequence.end(), static_cast<std::size_t>(copies), page);
         }
     }
     return sequence;

@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QPageRanges>
 #include <QPrinter>
+#include <QString>
 
 namespace reports {
 
-// What the operator chose for printing; the print loop applies it itself.
+// What the operator chose for printing, in the output-options dialog or the print dialog; the
+// print loop and the print job apply it themselves, the same way for every printer.
 struct PrintOptions {
+    enum class PageSet { All, Odd, Even }; // by the report's own page numbers
+
     int copies = 1;
     bool collate = true;
     QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
-    int fromPage = 0; // 1-based; 0 with toPage 0: every page
-    int toPage = 0;
+    QPageRanges pages; // 1-based; empty: every page
+    PageSet pageSet = PageSet::All;
+    bool reverse = false; // the last page first
+    QString paper;        // the print system's name of the paper ("A4"); empty: the printer's own
 };
 
 } // namespace reports

@@ -255,9 +255,9 @@ PrintOptions TRvOutputDialog::Options() const {
     options.collate = collateBox_->isChecked();
     options.duplex = static_cast<QPrinter::DuplexMode>(duplexBox_->currentData().toInt());
     if (rangeButton_->isChecked()) {
-        options.fromPage = fromBox_->value();
-        options.toPage = std::max(fromBox_->value(), toBox_->value());
+        options.pages.addRange(fromBox_->value(), std::max(fromBox_->value(), toBox_->value()));
     }
+    options.paper = PaperName();
     return options;
 }
 

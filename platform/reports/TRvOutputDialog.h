@@ -42,6 +42,7 @@ public:
     // The file the report goes to: the name made whole (folder, ".pdf").
     QString FilePath() const;
     QString PrinterName() const;
+    // The printer's choices, the paper of the printer's setup among them.
     PrintOptions Options() const;
 
     // The paper the operator chose in the printer's setup, by its print-system name; empty when

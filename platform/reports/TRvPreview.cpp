@@ -3,7 +3,9 @@
 #include "reports/OutputFile.h"
 #include "reports/PdfOutput.h"
 #include "reports/PreviewPage.h"
-#include "reports/PrintJob.h"
+#include "reports/PrintRun.h"
+#include "reports/ReportBox.h"
+#include "reports/TRvStatusWindow.h"
 #include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
@@ -109,12 +111,12 @@ QHBoxLayout* TRvPreview::MakeToolBar() {
         add(QStringLiteral("چاپ…"), QStringLiteral("PrintButton"), QStringLiteral("چاپ گزارش"));
     printButton->setEnabled(!printers_.isEmpty());
     connect(printButton, &QToolButton::clicked, this,
-            [this] { vcl::Application->Dispatch([this] { Print(); }); });
+            [this] { ReportBox::Run([this] { Print(); }, this); });
     QToolButton* saveButton =
         add(QStringLiteral("ذخيره در پرونده…"), QStringLiteral("SaveButton"),
             QStringLiteral("ذخيره‌ي گزارش در پرونده‌ي PDF"));
     connect(saveButton, &QToolButton::clicked, this,
-            [this] { vcl::Application->Dispatch([this] { SaveAsPdf(); }); });
+            [this] { ReportBox::Run([this] { SaveAsPdf(); }, this); });
     bar->addStretch();
     QToolButton* closeButton = add(QStringLiteral("بستن"), QStringLiteral("CloseButton"),
                                    QStringLiteral("بستن پيش‌نمايش"));
@@ -276,16 +278,13 @@ void TRvPreview::Print() {
     if (vcl::Application->Dialogs().ExecModal(dialog) != QDialog::Accepted) {
         return;
     }
-    PrintOptions options;
-    options.copies = printer.copyCount();
-    options.collate = printer.collateCopies();
-    options.duplex = printer.duplex();
-    if (printer.printRange() == QPrinter::PageRange) {
-        options.fromPage = printer.fromPage();
-        options.toPage = printer.toPage();
-    }
-    PrintJob::Send(document_, printer.printerName(), options,
-                   PrintJob::PaperName(printer.pageLayout().pageSize()));
+    // The same road as the output-options dialog's: every choice of the dialog, the status
+    // window, its cancel.
+    const PrintOptions options = PrintRun::OptionsOf(printer);
+    PrintRun::CheckPages(document_.PageCount(), options);
+    TRvStatusWindow status(document_.title, this);
+    status.ShowCentred();
+    PrintRun::Print(document_, printer.printerName(), options, status);
 }
 
 void TRvPreview::SaveAsPdf() {

@@ -3,7 +3,8 @@
 #include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
 #include "reports/PdfOutput.h"
-#include "reports/PrintJob.h"
+#include "reports/PrintRun.h"
+#include "reports/ReportBox.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvPreview.h"
 #include "reports/TRvStatusWindow.h"
@@ -43,19 +44,6 @@ void WriteFile(const ReportDocument& document, const QString& path, TRvStatusWin
     });
 }
 
-void Print(const ReportDocument& document, const TRvOutputDialog& options,
-           TRvStatusWindow& status) {
-    const QString printer = options.PrinterName();
-    PrintJob::Send(
-        document, printer, options.Options(), options.PaperName(), [&](int done, int sheets) {
-            const QString text =
-                done < sheets
-                    ? QStringLiteral("ساختن برگ %1 از %2").arg(Digits(done), Digits(sheets))
-                    : QStringLiteral("فرستادن به چاپگر «%1»").arg(ValueText::Isolated(printer));
-            return status.Step(text, done, sheets);
-        });
-}
-
 } // namespace
 
 TRvSystem::TRvSystem() : date_(QDate::currentDate()) {}
@@ -67,7 +55,14 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
     if (vcl::Application->Dialogs().ExecModal(options) != QDialog::Accepted) {
         return;
     }
+    // From here on the run is the engine's own: what stops it is told in the engine's box, once
+    // the status window has gone.
+    QWidget* opener = QApplication::activeWindow();
+    ReportBox::Run([&] { Produce(report, data, options, printers); }, opener);
+}
 
+void TRvSystem::Produce(const ReportDefinition& report, const ReportData& data,
+                        const TRvOutputDialog& options, const QStringList& printers) const {
     // The status window stands from the first page laid out until the file is written or the
     // job handed over; the preview comes after it.
     TRvStatusWindow status(report.caption, QApplication::activeWindow());
@@ -87,7 +82,7 @@ void TRvSystem::Execute(const ReportDefinition& report, const ReportData& data) 
         break;
     }
     case TReportDest::rdPrinter:
-        Print(*document, options, status);
+        PrintRun::Print(*document, options.PrinterName(), options.Options(), status);
         break;
     }
 }

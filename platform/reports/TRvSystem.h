@@ -6,8 +6,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace reports {
+
+class TRvOutputDialog;
 
 // The output engine a run makes for itself: the output-options dialog, the status window while
 // the pages are laid out, then the preview, the printer or the PDF file. Every modal dialog goes
@@ -26,6 +29,10 @@ public:
     void Execute(const ReportDefinition& report, const ReportData& data);
 
 private:
+    // The run once the output is chosen: the layout under the status window, then the output.
+    void Produce(const ReportDefinition& report, const ReportData& data,
+                 const TRvOutputDialog& options, const QStringList& printers) const;
+
     QString outputFileName_;
     QDate date_;
 };

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -78,7 +80,7 @@ TEST(OutputDialog, GivesThePrintOptionsAsChosen) {
     dialog.SetDestination(TReportDest::rdPrinter);
     EXPECT_EQ(dialog.Options().copies, 1);
     EXPECT_TRUE(dialog.Options().collate);
-    EXPECT_EQ(dialog.Options().fromPage, 0); // every page
+    EXPECT_TRUE(dialog.Options().pages.isEmpty()); // every page
 
     Child<QSpinBox>(dialog, "CopiesBox")->setValue(3);
     Child<QCheckBox>(dialog, "CollateBox")->setChecked(false);
@@ -88,8 +90,7 @@ TEST(OutputDialog, GivesThePrintOptionsAsChosen) {
     const reports::PrintOptions options = dialog.Options();
     EXPECT_EQ(options.copies, 3);
     EXPECT_FALSE(options.collate);
-    EXPECT_EQ(options.fromPage, 4);
-    EXPECT_EQ(options.toPage, 4);
+    EXPECT_EQ(options.pages.toString(), QStringLiteral("4"));
 }
 
 TEST(OutputDialog, SpeaksPersianRightToLeftInTheMiddleOfTheScreen) {
@@ -137,7 +138,8 @@ protected:
                 return int(QDialog::Rejected);
             }
             EXPECT_EQ(box->layoutDirection(), Qt::RightToLeft);
-            boxes.append({box->icon(), box->text()});
+            // Compared as written; how it reads is the test of the paragraphs below.
+            boxes.append({box->icon(), QString(box->text()).remove(QChar(0x200F))});
             return answer;
         };
     }
@@ -275,60 +277,108 @@ TEST_F(FileChoice, AFolderThatCannotTakeTheFileIsReportedAndTheDialogStaysOpen) 
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-// Where the ink of a character of the box's text begins on its line, from the left, as the box's
-// label lays it out (its font, its paragraph direction); -1 for one without a glyph.
-double PlaceOf(const QLabel& label, qsizetype index) {
-    QTextLayout layout(label.text(), label.font());
-    QTextOption option;
-    option.setTextDirection(label.layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(index), 1)) {
+// Where the ink of a character of the box's text begins: its line and its place on the line
+// from the left, as the box's label lays it out, through its own text document when it has one
+// (a label whose text can be selected), otherwise in its font and direction on one line; x is
+// -1 for a character without a glyph.
+struct Place {
+    int line = 0;
+    double x = -1.0;
+    bool Inked() const { return x >= 0.0; }
+    // Comes first when reading right to left, or left to right.
+    bool BeforeRightToLeft(const Place& other) const {
+        return line < other.line || (line == other.line && x > other.x);
+    }
+    bool BeforeLeftToRight(const Place& other) const {
+        return line < other.line || (line == other.line && x < other.x);
+    }
+};
+
+Place PlaceOf(const QLabel& label, qsizetype index) {
+    QTextLayout own(label.text(), label.font());
+    const QTextLayout* layout = &own;
+    if (const auto* document = label.findChild<QTextDocument*>()) {
+        layout = document->firstBlock().layout();
+    } else {
+        QTextOption option;
+        option.setTextDirection(label.layoutDirection());
+        own.setTextOption(option);
+        own.beginLayout();
+        own.createLine();
+        own.endLayout();
+    }
+    Place place;
+    place.line = layout->lineForTextPosition(static_cast<int>(index)).lineNumber();
+    for (const QGlyphRun& run : layout->glyphRuns(static_cast<int>(index), 1)) {
         if (!run.positions().isEmpty()) {
-            return run.positions().constFirst().x();
+            place.x = run.positions().constFirst().x();
+            break;
         }
     }
-    return -1.0;
+    return place;
 }
 
 TEST_F(FileChoice, TheEnginesBoxesArePersianParagraphsWithThePathAsTyped) {
-    const QString missing = folder.File(QStringLiteral("missing"));
-    TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
-    dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
-    bool seen = false;
-    dialogs.OnExec = [&](QDialog& box) {
-        seen = true;
-        box.show();
-        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        EXPECT_NE(label, nullptr);
-        if (label == nullptr) {
-            return int(QDialog::Rejected);
-        }
-        EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
-        const QString text = label->text();
-        const qsizetype path = text.indexOf(missing);
-        const qsizetype stop = text.lastIndexOf(u'.');
-        // The first word stands rightmost, the full stop leftmost; the guillemets open at the
-        // right of the path and close at its left; the path reads from its root at its left.
-        EXPECT_GT(PlaceOf(*label, 0), PlaceOf(*label, stop));
-        for (qsizetype i = 1; i < text.size(); ++i) {
-            if (i != stop && PlaceOf(*label, i) >= 0.0) {
-                EXPECT_GT(PlaceOf(*label, i), PlaceOf(*label, stop)) << i;
-                EXPECT_LT(PlaceOf(*label, i), PlaceOf(*label, 0)) << i;
-            }
-        }
-        EXPECT_GT(PlaceOf(*label, text.indexOf(u'«')), PlaceOf(*label, path + missing.size()));
-        EXPECT_LT(PlaceOf(*label, text.indexOf(u'»')), PlaceOf(*label, path));
-        for (qsizetype i = path; i + 1 < path + missing.size(); ++i) {
-            EXPECT_LT(PlaceOf(*label, i), PlaceOf(*label, i + 1)) << "the path as typed, at " << i;
-        }
-        box.hide();
-        return int(QDialog::Accepted);
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("taken")));
+    const struct {
+        const char* what;
+        QString typed;
+        QString path; // as the box names it
+    } cases[] = {
+        {"a sentence that begins with a word", folder.File(QStringLiteral("missing/report.pdf")),
+         folder.File(QStringLiteral("missing"))},
+        // Its first letter is the path's, Latin: the sentence is still right to left.
+        {"a sentence that begins with a path", folder.File(QStringLiteral("taken")) + u'/',
+         folder.File(QStringLiteral("taken/student.pdf"))},
     };
-    EXPECT_FALSE(Accept(dialog, missing + QStringLiteral("/report.pdf")));
-    EXPECT_TRUE(seen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRvOutputDialog dialog({}, QStringLiteral("Units"), reports::PageSetup{});
+        dialog.SetFileName(folder.File(QStringLiteral("student.pdf")));
+        ASSERT_TRUE(QDir(folder.Path()).mkpath(QStringLiteral("taken/student.pdf")));
+        bool seen = false;
+        dialogs.OnExec = [&](QDialog& box) {
+            seen = true;
+            box.show();
+            auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            EXPECT_NE(label, nullptr);
+            if (label == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
+            const QString text = label->text();
+            qsizetype first = 0;
+            while (!PlaceOf(*label, first).Inked()) {
+                ++first;
+            }
+            const qsizetype path = text.indexOf(c.path);
+            const qsizetype end = path + c.path.size() - 1;
+            const Place stop = PlaceOf(*label, text.lastIndexOf(u'.'));
+            EXPECT_GT(path, 0);
+            // Read right to left, the first character comes first and the full stop last; the
+            // guillemets open before the path and close after it; the path itself reads from its
+            // root, left to right.
+            for (qsizetype i = first + 1; i + 1 < text.size(); ++i) {
+                if (const Place at = PlaceOf(*label, i); at.Inked()) {
+                    EXPECT_TRUE(PlaceOf(*label, first).BeforeRightToLeft(at)) << i;
+                    EXPECT_TRUE(at.BeforeRightToLeft(stop)) << i;
+                }
+            }
+            EXPECT_TRUE(
+                PlaceOf(*label, text.indexOf(u'«')).BeforeRightToLeft(PlaceOf(*label, end)));
+            EXPECT_TRUE(
+                PlaceOf(*label, path).BeforeRightToLeft(PlaceOf(*label, text.indexOf(u'»'))));
+            for (qsizetype i = path; i < end; ++i) {
+                EXPECT_TRUE(PlaceOf(*label, i).BeforeLeftToRight(PlaceOf(*label, i + 1)))
+                    << "the path as typed, at " << i;
+            }
+            box.hide();
+            return int(QDialog::Accepted);
+        };
+        EXPECT_FALSE(Accept(dialog, c.typed));
+        EXPECT_TRUE(seen);
+        dialog.hide();
+    }
 }
 
 TEST(OutputDialog, EachBoxIsNamedForAScreenReaderByItsOwnLabel) {

@@ -14,6 +14,22 @@ using reports::PrintOptions;
 
 constexpr int B = PrintLoop::kBlankPage;
 
+using Set = PrintOptions::PageSet;
+
+// The options as the dialogs give them: copies, collation, duplex, the page list, the page set,
+// the order.
+PrintOptions Options(int copies, bool collate, QPrinter::DuplexMode duplex = QPrinter::DuplexNone,
+                     const char* pages = "", Set set = Set::All, bool reverse = false) {
+    PrintOptions options;
+    options.copies = copies;
+    options.collate = collate;
+    options.duplex = duplex;
+    options.pages = QPageRanges::fromString(QString::fromLatin1(pages));
+    options.pageSet = set;
+    options.reverse = reverse;
+    return options;
+}
+
 struct Case {
     const char* name;
     int pages;
@@ -23,26 +39,51 @@ struct Case {
 
 class PrintSequence : public ::testing::TestWithParam<Case> {};
 
-TEST_P(PrintSequence, AppliesRangeCopiesCollationAndDuplex) {
+TEST_P(PrintSequence, AppliesPagesCopiesCollationAndDuplex) {
     EXPECT_EQ(PrintLoop::Sequence(GetParam().pages, GetParam().options), GetParam().sequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, PrintSequence,
     ::testing::Values(
-        Case{"Plain", 3, {}, {0, 1, 2}},
-        Case{"Collated", 2, {2, true, QPrinter::DuplexNone, 0, 0}, {0, 1, 0, 1}},
-        Case{"Uncollated", 2, {2, false, QPrinter::DuplexNone, 0, 0}, {0, 0, 1, 1}},
-        Case{"Range", 5, {1, true, QPrinter::DuplexNone, 2, 4}, {1, 2, 3}},
-        Case{"RangeClampedToTheDocument", 3, {1, true, QPrinter::DuplexNone, 2, 9}, {1, 2}},
-        Case{"RangeFromOnly", 3, {1, true, QPrinter::DuplexNone, 3, 0}, {2}},
+        Case{"Plain", 3, {}, {0, 1, 2}}, Case{"Collated", 2, Options(2, true), {0, 1, 0, 1}},
+        Case{"Uncollated", 2, Options(2, false), {0, 0, 1, 1}},
+        Case{"Range", 5, Options(1, true, QPrinter::DuplexNone, "2-4"), {1, 2, 3}},
+        Case{"RangePastTheDocument", 3, Options(1, true, QPrinter::DuplexNone, "2-9"), {1, 2}},
+        // A list is its pages, not the span from its first to its last.
+        Case{"List", 6, Options(1, true, QPrinter::DuplexNone, "2,5"), {1, 4}},
+        Case{"ListOfRanges", 9, Options(1, true, QPrinter::DuplexNone, "1-2,7-8"), {0, 1, 6, 7}},
+        // Odd and even are the report's page numbers, within the pages listed.
+        Case{"Odd", 5, Options(1, true, QPrinter::DuplexNone, "", Set::Odd), {0, 2, 4}},
+        Case{"EvenOfARange", 6, Options(1, true, QPrinter::DuplexNone, "3-6", Set::Even), {3, 5}},
+        Case{"OddReversed",
+             4,
+             Options(1, true, QPrinter::DuplexNone, "1-4", Set::Odd, true),
+             {2, 0}},
+        Case{"ReversedCopies",
+             2,
+             Options(2, true, QPrinter::DuplexNone, "", Set::All, true),
+             {1, 0, 1, 0}},
+        Case{"ReversedUncollated",
+             2,
+             Options(2, false, QPrinter::DuplexNone, "", Set::All, true),
+             {1, 1, 0, 0}},
         // Each collated copy printed on both sides starts on a fresh sheet.
-        Case{
-            "DuplexOddCopies", 3, {2, true, QPrinter::DuplexLongSide, 0, 0}, {0, 1, 2, B, 0, 1, 2}},
-        Case{"DuplexEvenCopies", 2, {2, true, QPrinter::DuplexLongSide, 0, 0}, {0, 1, 0, 1}},
-        Case{"DuplexUncollated", 1, {2, false, QPrinter::DuplexShortSide, 0, 0}, {0, 0}},
-        Case{"NoCopiesMeansOne", 1, {0, true, QPrinter::DuplexNone, 0, 0}, {0}},
-        Case{"NoPages", 0, {3, true, QPrinter::DuplexNone, 0, 0}, {}}),
+        Case{"DuplexOddCopies",
+             3,
+             Options(2, true, QPrinter::DuplexLongSide),
+             {0, 1, 2, B, 0, 1, 2}},
+        Case{"DuplexOddSelection",
+             6,
+             Options(2, true, QPrinter::DuplexLongSide, "", Set::Odd),
+             {0, 2, 4, B, 0, 2, 4}},
+        Case{"DuplexEvenCopies", 2, Options(2, true, QPrinter::DuplexLongSide), {0, 1, 0, 1}},
+        Case{"DuplexUncollated", 1, Options(2, false, QPrinter::DuplexShortSide), {0, 0}},
+        Case{"NoCopiesMeansOne", 1, Options(0, true), {0}},
+        Case{"NoPages", 0, Options(3, true), {}},
+        // Choices that select no page of the report leave nothing to print.
+        Case{"RangePastTheEnd", 1, Options(1, true, QPrinter::DuplexNone, "5-9"), {}},
+        Case{"EvenOfOnePage", 3, Options(2, true, QPrinter::DuplexNone, "3", Set::Even), {}}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // One text per page, each naming its page.
@@ -67,8 +108,8 @@ TEST(PrintLoop, TheJobsSheetsAreWrittenInTheirSequenceWithBlanks) {
         PrintOptions options;
         QStringList sheets;
     } cases[] = {
-        {{2, false, QPrinter::DuplexNone, 2, 3}, {"Sheet2", "Sheet2", "Sheet3", "Sheet3"}},
-        {{2, true, QPrinter::DuplexLongSide, 2, 2}, {"Sheet2", "", "Sheet2"}},
+        {Options(2, false, QPrinter::DuplexNone, "2-3"), {"Sheet2", "Sheet2", "Sheet3", "Sheet3"}},
+        {Options(2, true, QPrinter::DuplexLongSide, "2"), {"Sheet2", "", "Sheet2"}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(

@@ -17,19 +17,27 @@
 #include "support/TempFolder.h"
 #include "vcl/TApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
+using reports::TReportDest;
 using reportstest::Fa;
 using reportstest::PdfProbe;
 
@@ -76,6 +84,52 @@ protected:
         return static_cast<int>(QString::fromUtf8(lpstat.readAllStandardOutput())
                                     .split(u'\n', Qt::SkipEmptyParts)
                                     .size());
+    }
+
+    // The jobs of the queue not yet done: waiting, held, printing.
+    static int WaitingCount() {
+        QProcess lpstat;
+        lpstat.start(
+            QStringLiteral("lpstat"),
+            {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o"), kQueue});
+        lpstat.waitForFinished(10000);
+        return static_cast<int>(QString::fromUtf8(lpstat.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts)
+                                    .size());
+    }
+
+    // Runs one of the print system's administration commands on the tests' queue.
+    static void Admin(const QString& command, const QStringList& arguments = {}) {
+        const QString program = QStandardPaths::findExecutable(
+            command,
+            {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
+        ASSERT_FALSE(program.isEmpty()) << command.toStdString();
+        QProcess admin;
+        admin.start(program, arguments);
+        ASSERT_TRUE(admin.waitForFinished(10000));
+        ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    }
+
+    // Students with a sheet each: Name1 on the first.
+    void AddSheets(int count) {
+        QList<QList<db::Value>> rows;
+        for (int student = 1; student <= count; ++student) {
+            rows.append({9512000 + student, Fa("مريم"), QStringLiteral("Name%1").arg(student),
+                         1234567, 1398, Fa("رياضي عمومي"), 3});
+        }
+        testsupport::TableFixture::Insert(folder.File(QStringLiteral("show.db")),
+                                          QStringLiteral("show"), rows);
+    }
+
+    // The student on each sheet of a job, by the number in its name.
+    static std::vector<int> SheetsOf(const QString& job) {
+        std::vector<int> sheets;
+        static const QRegularExpression name(QStringLiteral("Name(\\d+)"));
+        for (int sheet = 1; sheet <= PdfProbe::Pages(job); ++sheet) {
+            const QRegularExpressionMatch match = name.match(PdfProbe::Text(job, sheet));
+            sheets.push_back(match.hasMatch() ? match.captured(1).toInt() : 0);
+        }
+        return sheets;
     }
 
     // The job that the queue kept after the ones given, once it is there (20 s at most).
@@ -167,34 +221,230 @@ TEST_F(PrinterJob, TheDefaultReportReachesTheQueueWithTheCopiesAndPagesChosen) {
     }
 }
 
-TEST_F(PrinterJob, ACancelAtAnyStepLeavesNoJobAndNoFile) {
+TEST_F(PrinterJob, ACancelAtAnyStepLeavesNothingPrinted) {
     ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
     // A sheet a student: enough sheets that the making of them is seen in the status window.
-    QList<QList<db::Value>> rows;
-    for (int student = 0; student < 300; ++student) {
-        rows.append({9512000 + student, Fa("مريم"), QStringLiteral("Name%1").arg(student), 1234567,
-                     1398, Fa("رياضي عمومي"), 3});
-    }
-    testsupport::TableFixture::Insert(folder.File(QStringLiteral("show.db")),
-                                      QStringLiteral("show"), rows);
-    for (const char* step : {"چيدن صفحه", "ساختن برگ", "فرستادن به چاپگر"}) {
-        SCOPED_TRACE(step);
+    AddSheets(300);
+    const struct {
+        const char* step;
+        int jobs; // in the queue's list afterwards
+    } cases[] = {
+        {"چيدن صفحه", 0},
+        {"ساختن برگ", 0},
+        // The job is in the queue by then: it is cancelled there, before any sheet is printed.
+        {"فرستادن به چاپگر", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
         dialogs.Clear();
         dialogs.OnExec = reportstest::ChoosePrinter(kQueue);
         const int jobsBefore = JobCount();
-        reportstest::StatusCancel cancel(Fa(step));
+        const QStringList keptBefore = Jobs();
+        reportstest::StatusCancel cancel(Fa(c.step));
         project.Execute();
 
         ASSERT_FALSE(cancel.PressedAt().isEmpty()) << "the step was never shown";
         EXPECT_EQ(cancel.LastSeen(), Fa("در حال انصراف…"));
-        EXPECT_EQ(JobCount(), jobsBefore);
+        EXPECT_EQ(JobCount(), jobsBefore + c.jobs);
+        EXPECT_EQ(WaitingCount(), 0);
+        EXPECT_EQ(Jobs(), keptBefore) << "a sheet reached the printer";
         EXPECT_TRUE(QDir(temp()).isEmpty());
         EXPECT_TRUE(reportstest::PdfFiles(folder).isEmpty());
         EXPECT_TRUE(dialogs.Boxes().empty());
     }
 }
 
-TEST_F(PrinterJob, AJobThePrintSystemRefusesIsReportedAndLeavesNoFile) {
+// Drives the print dialog as the operator does: the choices made in its own boxes, then OK.
+void Choose(QPrintDialog& dialog, const char* pages, int pageSet, bool reverse, int copies,
+            bool collate) {
+    if (*pages != '\0') {
+        dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"))->setChecked(true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"))
+            ->setText(QString::fromLatin1(pages));
+    }
+    dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"))->setCurrentIndex(pageSet);
+    dialog.findChild<QCheckBox*>(QStringLiteral("reverse"))->setChecked(reverse);
+    dialog.findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(copies);
+    dialog.findChild<QCheckBox*>(QStringLiteral("collate"))->setChecked(collate);
+    dialog.accept();
+}
+
+TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    AddSheets(6);
+    constexpr int All = 0, Odd = 1, Even = 2; // the dialog's page sets, in its order
+    const struct {
+        const char* name;
+        const char* pages;
+        int pageSet;
+        bool reverse;
+        int copies;
+        bool collate;
+        std::vector<int> sheets; // the page on each sheet of the job
+    } cases[] = {
+        {"a list of pages", "2,5", All, false, 1, true, {2, 5}},
+        {"odd pages of a range, the last first", "1-4", Odd, true, 1, true, {3, 1}},
+        {"even pages from an even page", "2-5", Even, false, 1, true, {2, 4}},
+        {"odd pages from an even page", "2-6", Odd, false, 1, true, {3, 5}},
+        {"copies uncollated", "5-6", All, false, 2, false, {5, 5, 6, 6}},
+        {"copies collated, the last first", "5-6", All, true, 2, true, {6, 5, 6, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.Clear();
+        QStringList boxes;
+        bool statusSeen = false;
+        dialogs.OnExec = reportstest::RecordingBoxes(
+            [&](QDialog& dialog) {
+                if (qobject_cast<reports::TRvOutputDialog*>(&dialog) != nullptr) {
+                    return int(QDialog::Accepted); // the preview is preselected
+                }
+                if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                    Choose(*print, c.pages, c.pageSet, c.reverse, c.copies, c.collate);
+                    return print->result();
+                }
+                if (dialog.objectName() == u"RvPreview") {
+                    QTimer::singleShot(0, [&] {
+                        for (QWidget* window : QApplication::topLevelWidgets()) {
+                            statusSeen = statusSeen || (window->objectName() == u"RvStatusWindow" &&
+                                                        window->isVisible());
+                        }
+                    });
+                    QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("PrintButton")),
+                                      Qt::LeftButton);
+                    return int(QDialog::Accepted);
+                }
+                return int(QDialog::Rejected);
+            },
+            boxes);
+        const QStringList before = Jobs();
+        project.Execute();
+
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(statusSeen) << "no status window while the job was made";
+        const QString job = NewJob(before);
+        ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
+        EXPECT_EQ(SheetsOf(job), c.sheets);
+        EXPECT_TRUE(QDir(temp()).isEmpty()) << "the job's file is left behind";
+    }
+}
+
+TEST_F(PrinterJob, AChoiceOfNoPageIsToldAndNothingIsPrinted) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    AddStudents(); // two pages
+    const QString told =
+        Fa("صفحه‌هاي برگزيده هيچ صفحه‌اي از گزارش را در بر "
+           "ندارند (گزارش ۲ صفحه دارد)؛ چيزي چاپ نشد.");
+    const struct {
+        const char* name;
+        std::function<int(QDialog&)> answer;
+    } cases[] = {
+        {"the options dialog, pages 5 to 9",
+         reportstest::AnswerOptions([](reports::TRvOutputDialog& options) {
+             options.SetDestination(TReportDest::rdPrinter);
+             options.findChild<QRadioButton*>(QStringLiteral("RangeButton"))->setChecked(true);
+             options.findChild<QSpinBox*>(QStringLiteral("FromPageBox"))->setValue(5);
+             options.findChild<QSpinBox*>(QStringLiteral("ToPageBox"))->setValue(9);
+         })},
+        {"the preview, even pages of page 1",
+         [](QDialog& dialog) {
+             if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                 Choose(*print, "1", 2, false, 1, true);
+                 return print->result();
+             }
+             if (dialog.objectName() == u"RvPreview") {
+                 QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("PrintButton")),
+                                   Qt::LeftButton);
+             }
+             return int(QDialog::Accepted);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.Clear();
+        QStringList boxes;
+        dialogs.OnExec = reportstest::RecordingBoxes(c.answer, boxes);
+        const int jobsBefore = JobCount();
+        project.Execute();
+        EXPECT_EQ(boxes, QStringList{told});
+        EXPECT_EQ(JobCount(), jobsBefore);
+        EXPECT_TRUE(QDir(temp()).isEmpty());
+        EXPECT_TRUE(dialogs.Boxes().empty());
+    }
+}
+
+TEST_F(PrinterJob, ThePrintSystemsFailuresAreToldInTheOperatorsWords) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    AddStudents();
+    const QString queue = reports::ValueText::Isolated(kQueue);
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    // Each fault comes between the options dialog and its OK, and is undone after the run.
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> undo;
+        QString told;
+    } cases[] = {
+        {"the print system is gone",
+         [] { qputenv("CUPS_SERVER", (kCups + QStringLiteral("/gone.sock")).toUtf8()); },
+         [&] { qputenv("CUPS_SERVER", server); },
+         Fa("سامانه‌ي چاپ در دسترس نيست؛ گزارش به چاپگر «") +
+             queue + Fa("» فرستاده نشد.")},
+        {"the printer refuses jobs",
+         [] {
+             Admin(QStringLiteral("cupsreject"),
+                   {QStringLiteral("-r"), QStringLiteral("closed for repair"), kQueue});
+         },
+         [] { Admin(QStringLiteral("cupsaccept"), {kQueue}); },
+         Fa("چاپگر «") + queue + Fa("» کار چاپي نمي‌پذيرد (") +
+             reports::ValueText::Isolated(QStringLiteral("closed for repair")) +
+             Fa(")؛ گزارش چاپ نشد.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.Clear();
+        QStringList boxes;
+        dialogs.OnExec = reportstest::RecordingBoxes(
+            reportstest::AnswerOptions([&](reports::TRvOutputDialog& options) {
+                options.SetDestination(TReportDest::rdPrinter);
+                options.findChild<QComboBox*>(QStringLiteral("PrinterBox"))->setCurrentText(kQueue);
+                c.fault();
+            }),
+            boxes);
+        const int jobsBefore = JobCount();
+        project.Execute();
+        c.undo();
+        EXPECT_EQ(boxes, QStringList{c.told});
+        EXPECT_EQ(JobCount(), jobsBefore);
+        EXPECT_TRUE(QDir(temp()).isEmpty());
+        EXPECT_TRUE(dialogs.Boxes().empty()) << "the program's box, not the engine's";
+    }
+}
+
+TEST_F(PrinterJob, AJobForAPausedPrinterIsToldToWaitInItsQueue) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    AddStudents();
+    QStringList boxes;
+    dialogs.OnExec = reportstest::RecordingBoxes(reportstest::ChoosePrinter(kQueue), boxes);
+    Admin(QStringLiteral("cupsdisable"), {kQueue});
+    const QStringList before = Jobs();
+    const int waitingBefore = WaitingCount();
+    project.Execute();
+    EXPECT_EQ(
+        boxes,
+        QStringList{Fa("چاپگر «") + reports::ValueText::Isolated(kQueue) +
+                    Fa("» متوقف است: گزارش در صف آن ماند و تا "
+                       "چاپگر دوباره به کار نيفتد چاپ نمي‌شود.")});
+    EXPECT_EQ(WaitingCount(), waitingBefore + 1);
+    EXPECT_EQ(Jobs(), before);
+    // Started again, the printer prints it.
+    Admin(QStringLiteral("cupsenable"), {kQueue});
+    const QString job = NewJob(before);
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(PdfProbe::Pages(job), 2);
+}
+
+TEST_F(PrinterJob, AJobForAPrinterThatIsNotThereIsRefused) {
     ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
     reports::ReportDocument document;
     document.title = QStringLiteral("Units");
@@ -206,10 +456,9 @@ TEST_F(PrinterJob, AJobThePrintSystemRefusesIsReportedAndLeavesNoFile) {
         reports::PrintJob::Send(document, QStringLiteral("NoSuchQueue"), {});
         FAIL() << "a job for a printer that is not there was taken";
     } catch (const core::Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            Fa("چاپگر «") + reports::ValueText::Isolated(QStringLiteral("NoSuchQueue")) +
-            Fa("» گزارش را نپذيرفت: ")))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(),
+                  Fa("چاپگر «") + reports::ValueText::Isolated(QStringLiteral("NoSuchQueue")) +
+                      Fa("» در سامانه‌ي چاپ نيست؛ گزارش چاپ نشد."));
     }
     EXPECT_EQ(JobCount(), jobsBefore);
     EXPECT_TRUE(QDir(temp()).isEmpty());

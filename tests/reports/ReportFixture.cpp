@@ -1,12 +1,16 @@
 #include "reports/ReportFixture.h"
 
+#include "reports/ReportBox.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace reportstest {
 
@@ -44,6 +48,30 @@ std::function<int(QDialog&)> ChoosePrinter(const QString& printer) {
         options.SetDestination(reports::TReportDest::rdPrinter);
         options.findChild<QComboBox*>(QStringLiteral("PrinterBox"))->setCurrentText(printer);
     });
+}
+
+std::function<int(QDialog&)> RecordingBoxes(std::function<int(QDialog&)> answer,
+                                            QStringList& texts) {
+    return [answer = std::move(answer), &texts](QDialog& dialog) {
+        if (dialog.objectName() != QLatin1String(reports::ReportBox::kObjectName)) {
+            return answer(dialog);
+        }
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        EXPECT_NE(box, nullptr);
+        EXPECT_EQ(dialog.layoutDirection(), Qt::RightToLeft);
+        const QString text = box != nullptr ? box->text() : QString();
+        for (const QString& line : text.split(u'\n')) {
+            // The paragraph's direction is its first strong character's.
+            EXPECT_TRUE(line.startsWith(QChar(0x200F))) << line.toStdString();
+        }
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            for (const QChar c : button->text()) {
+                EXPECT_FALSE(c.isLetter() && c.unicode() < 0x80) << button->text().toStdString();
+            }
+        }
+        texts << QString(text).remove(QChar(0x200F));
+        return int(QMessageBox::Ok);
+    };
 }
 
 QStringList PdfFiles(const testsupport::TempFolder& folder) {

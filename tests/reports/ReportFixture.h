@@ -26,6 +26,12 @@ std::function<int(QDialog&)> ChooseFile(const QString& pdf);
 // The same with the printer destination and this printer.
 std::function<int(QDialog&)> ChoosePrinter(const QString& printer);
 
+// The same answers, with each of the engine's boxes (ReportBox) first seen to be a right-to-left
+// box whose every line is a right-to-left paragraph, its text then kept without the marks that
+// make it so, and its OK pressed.
+std::function<int(QDialog&)> RecordingBoxes(std::function<int(QDialog&)> answer,
+                                            QStringList& texts);
+
 // The PDF files of a folder, by name.
 QStringList PdfFiles(const testsupport::TempFolder& folder);
 

@@ -421,18 +421,20 @@ TEST_F(ReportRun, ATextPastTheBoundIsRefusedAtOnce) {
     }
     EXPECT_TRUE(dialogs.Dialogs().isEmpty());
 
-    // Once its field is filled in.
+    // Once its field is filled in: the options are chosen by then, so the engine's own box
+    // tells it.
     project.Close();
     AddRows({{9512009, Fa("علي"), QString(100, QChar(0x0628)), 7654321, 1399, Fa("آمار"), 3}});
     WriteProject(head + QStringLiteral("{lname}") + QString(65500, u'x') + tail);
-    try {
-        project.Execute();
-        FAIL() << "ran with a text past the bound";
-    } catch (const core::Exception& e) {
-        EXPECT_TRUE(
-            e.Message().contains(Fa("نويسه در يک متن گزارش نمي‌گنجد")))
-            << e.Message().toStdString();
-    }
+    QStringList boxes;
+    dialogs.OnExec = reportstest::RecordingBoxes(
+        reportstest::ChooseFile(folder.File(QStringLiteral("report.pdf"))), boxes);
+    project.Execute();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(Fa("نويسه در يک متن گزارش نمي‌گنجد")))
+        << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].endsWith(QStringLiteral(".."))) << boxes[0].toStdString();
+    EXPECT_TRUE(dialogs.Boxes().empty()); // not the program's box
     EXPECT_TRUE(PdfFiles().isEmpty());
 }
 
