@@ -33,9 +33,45 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
+#include <string_view>
+#include <thread>
 
 namespace {
+
+// Where the desk works: a folder of table files, or a server's URL.
+QString Place;
+
+// Whether the server of the URL takes a write now: a connection made (each silent host waited out
+// for at most a couple of seconds, unless the URL says otherwise) to a server that is no standby.
+bool ServerTakesWrites(const QString& url) {
+    const QByteArray dbname = url.toUtf8();
+    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {"2", dbname.constData(), nullptr};
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> probe(PQconnectdbParams(keywords, values, 1),
+                                                             &PQfinish);
+    if (PQstatus(probe.get()) != CONNECTION_OK)
+        return false;
+    const std::unique_ptr<PGresult, decltype(&PQclear)> recovery(
+        PQexec(probe.get(), "SELECT pg_is_in_recovery()"), &PQclear);
+    return PQresultStatus(recovery.get()) == PGRES_TUPLES_OK &&
+           PQgetvalue(recovery.get(), 0, 0) == std::string_view("f");
+}
+
+// After an error box, the operator tries again once there is something to try against: on a
+// server, once it takes writes again (a minute at the most, so that a lost server ends the desk's
+// work with its boxes rather than hanging it); on the table files at once, since the lock's own
+// timeout was the wait.
+void WaitForRetry() {
+    if (!Place.startsWith(u"postgres"))
+        return;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ServerTakesWrites(Place) && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
 void Say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
@@ -109,7 +145,7 @@ void ConfirmUntilStored(int code, vcl::TForm* window, vcl::TButton* confirm, vcl
             QTest::mouseClick(back, Qt::LeftButton);
             return;
         }
-        QTest::qWait(100); // the operator reads the box and presses again
+        WaitForRetry();
     }
 }
 
@@ -126,7 +162,7 @@ void OpenUntilReady(int code, vcl::TButton* opener, vcl::TForm* window, vcl::TBu
         SayBoxes(code, before, boxes);
         if (window->isVisible())
             QTest::mouseClick(back, Qt::LeftButton);
-        QTest::qWait(100);
+        WaitForRetry();
     }
 }
 
@@ -158,12 +194,14 @@ void Work(const QStringList& args, testsupport::RecordingDialogService& boxes) {
                     QTest::mouseClick(Form4->SpeedButton1, Qt::LeftButton);
                     SayBoxes(code, shown, boxes);
                     if (Form4->ListBox1->Items().size() == before)
-                        QTest::qWait(100);
+                        WaitForRetry();
                 }
             }
             ConfirmUntilStored(code, Form4, Form4->Button2, Form4->Button1, boxes);
         }
-        QTest::qWait(10); // the next student comes to the desk
+        // An operator's pace between two students, so that a desk's work spans a while and a
+        // loss of the server meets it at work; nothing waits on it.
+        QTest::qWait(10);
     }
 }
 
@@ -181,7 +219,8 @@ int main(int argc, char** argv) {
                      "usage: DeskDriver PLACE register CODE | select LAST FIRST COURSE...\n");
         return 2;
     }
-    const bool server = args[0].startsWith(u"postgres");
+    Place = args[0];
+    const bool server = Place.startsWith(u"postgres");
     if (!server && !QDir::setCurrent(args[0])) {
         std::fprintf(stderr, "cannot enter %s\n", qPrintable(args[0]));
         return 2;

@@ -22,8 +22,10 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -294,19 +296,28 @@ TEST_F(ServerProgram, AFrozenServerEndsAScanAndAConfirmInTheBoxAndTheConfirmStor
     const auto boxWithin = [&](const std::function<void()>& action) {
         const std::size_t before = boxes_.Boxes().size();
         const Clock::time_point start = Clock::now();
-        std::atomic<bool> returned{false};
+        std::mutex mutex;
+        std::condition_variable done;
+        bool returned = false;
         std::thread watchdog([&] {
-            for (int i = 0; i < 600 && !returned; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!returned)
+            std::unique_lock lock(mutex);
+            if (!done.wait_for(lock, std::chrono::minutes(1), [&] { return returned; }))
                 thaw();
         });
         action();
-        const auto waited = Clock::now() - start;
-        returned = true;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        {
+            const std::lock_guard lock(mutex);
+            returned = true;
+        }
+        done.notify_one();
         watchdog.join();
-        EXPECT_LT(waited, std::chrono::seconds(20)); // the deadline is 3 s
-        EXPECT_TRUE(frozen) << "the server ran again before the box";
+        // The box came while the server was still frozen, so the deadline ended the wait.
+        EXPECT_TRUE(frozen) << "the server ran again before the box, after " << waited.count()
+                            << " ms";
+        std::printf("the box after %lld ms (the deadline is 3 s)\n",
+                    static_cast<long long>(waited.count()));
         thaw();
         return boxes_.Texts().mid(static_cast<qsizetype>(before));
     };

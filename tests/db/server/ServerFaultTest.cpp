@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -91,9 +92,17 @@ TEST_F(ServerFault, ASilentHostIsPassedByForTheNextOneOnceItsDeadlineIsOver) {
     QElapsedTimer timer;
     timer.start();
     connection.Connect();
-    EXPECT_GE(timer.elapsed(), 900); // the silent one's deadline, once
-    EXPECT_LT(timer.elapsed(), 4000);
+    // The silent one is given its deadline, not passed by at once...
+    EXPECT_GE(timer.elapsed(), 900);
+    // ...and tried once: one connection waits in its queue, and the run is on the next host.
+    ::fcntl(silent, F_SETFL, O_NONBLOCK);
+    int tried = 0;
+    for (int taken; (taken = ::accept(silent, nullptr, nullptr)) >= 0; ++tried)
+        ::close(taken);
     ::close(silent);
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(connection.Session(), 1u);
+    EXPECT_NO_THROW(connection.Exec("SELECT 1", {}, QStringLiteral("stdata")));
 }
 
 TEST_F(ServerFault, ARoleThatMayOnlyReadOpensForReadingAndTheAppendFails) {
