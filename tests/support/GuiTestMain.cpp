@@ -3,11 +3,13 @@
 #ifndef UNITSEL_TEST_WITHOUT_TABLES
 #include "db/choice/Database.h"
 #endif
+#include "OwnHome.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    testsupport::UseOwnHome();
     // Tests run headless unless told otherwise, also when the build lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

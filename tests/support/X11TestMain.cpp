@@ -4,6 +4,7 @@
 #ifndef UNITSEL_TEST_WITHOUT_TABLES
 #include "db/choice/Database.h"
 #endif
+#include "OwnHome.h"
 
 #include <QApplication>
 #include <csignal>
@@ -50,6 +51,7 @@ int StartServer(pid_t& server) {
 } // namespace
 
 int main(int argc, char** argv) {
+    testsupport::UseOwnHome();
     ::testing::InitGoogleTest(&argc, argv);
 #ifndef UNITSEL_TEST_WITHOUT_TABLES
     // The tables are the table files of each test's folder unless a test names a server.
