@@ -368,6 +368,23 @@ constexpr char SmallDiskVariable[] = "UNITSEL_SMALL_DISK";
 // user as for root, and that no other program on the machine sees.
 void RunOnSmallDisk(const QString& mountPoint) {
     ASSERT_TRUE(QDir().mkpath(mountPoint));
+    // Some machines refuse an ordinary user such a namespace (a chroot, a container, a kernel
+    // setting): the test cannot make its disk there, which says nothing of the program.
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                 QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=256k none \"$1\""), QStringLiteral("sh"),
+                 mountPoint});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        GTEST_SKIP() << "this machine refuses an unprivileged user and mount namespace, which "
+                        "the test needs for a small disk of its own ("
+                     << (probe.error() == QProcess::FailedToStart
+                             ? probe.errorString().toStdString()
+                             : QString::fromUtf8(probe.readAll()).trimmed().toStdString())
+                     << ")";
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
