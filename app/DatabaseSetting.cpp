@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
 
 QString DatabaseSetting::FilePath() {
     QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -44,19 +48,58 @@ QString DatabaseSetting::ValueIn(const QString& text, QStringView key) {
     return url;
 }
 
-QString DatabaseSetting::Value(QStringView key) {
-    QFile file(FilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return ValueIn(QString::fromUtf8(file.readAll()), key);
+void DatabaseSetting::Refuse(const QString& path, const QString& reason) {
+    throw core::Exception(
+        QStringLiteral("The setting file %1 cannot be read: %2.").arg(path, reason),
+        QStringLiteral("EDatabaseError"));
 }
 
-QString DatabaseSetting::Url() {
-    return Value(u"url");
+namespace {
+
+QString KindOf(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no file");
 }
 
-QString DatabaseSetting::Timeout() {
-    return Value(u"timeout");
+} // namespace
+
+QString DatabaseSetting::Read(const QString& path) {
+    // Opened without waiting: a FIFO in the file's place would block an ordinary open for good.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        Refuse(path, error == ENXIO
+                         ? QStringLiteral("it is a socket, not a regular file")
+                         : QString::fromStdString(std::generic_category().message(error)));
+    }
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        Refuse(path, QString::fromStdString(std::generic_category().message(errno)));
+    if (!S_ISREG(st.st_mode))
+        Refuse(path, QStringLiteral("it is %1, not a regular file").arg(KindOf(st.st_mode)));
+    const QString tooLarge = QStringLiteral("it is larger than %1 KiB").arg(MaxBytes / 1024);
+    if (st.st_size > MaxBytes)
+        Refuse(path, tooLarge);
+    // Never more than the bound, should the file grow meanwhile.
+    const QByteArray bytes = file.read(MaxBytes + 1);
+    if (bytes.size() > MaxBytes)
+        Refuse(path, tooLarge);
+    // A NUL would cut a value short where it stands, and the rest would be lost unseen.
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        Refuse(path,
+               QStringLiteral("its line %1 holds a NUL byte").arg(bytes.left(nul).count('\n') + 1));
+    return QString::fromUtf8(bytes);
 }
 
 std::chrono::milliseconds DatabaseSetting::DeadlineOf(const QString& timeout) {

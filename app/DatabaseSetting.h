@@ -20,12 +20,14 @@ class DatabaseSetting {
 public:
     // The file's path for this user.
     static QString FilePath();
-    // The URL set in it; empty when the file or the key is missing.
-    static QString Url();
-    // The same from a file's text.
+    // The text of the setting file at the path; empty when there is none. Only a regular file of
+    // at most MaxBytes with no NUL byte is read, without waiting on what is not a regular file;
+    // anything else raises the error that names the file and what is wrong with it.
+    static QString Read(const QString& path);
+    static constexpr qint64 MaxBytes = 64 * 1024;
+    // The URL set in a file's text; empty when the key is missing.
     static QString UrlIn(const QString& text);
-    // The timeout as written in the file; empty when the file or the key is missing.
-    static QString Timeout();
+    // The timeout as written in a file's text; empty when the key is missing.
     static QString TimeoutIn(const QString& text);
     // The deadline a timeout's text gives: whole seconds from 3 (past the lock timeout of 2 s, so
     // that a lock waited for is never taken for a silent server) to 600; empty: the default.
@@ -34,5 +36,5 @@ public:
 
 private:
     static QString ValueIn(const QString& text, QStringView key);
-    static QString Value(QStringView key);
+    [[noreturn]] static void Refuse(const QString& path, const QString& reason);
 };

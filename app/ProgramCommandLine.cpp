@@ -37,8 +37,8 @@ std::optional<int> ProgramCommandLine::Read(const QStringList& arguments, Startu
     if (!extra.isEmpty())
         return commandLine_.Misuse(QStringLiteral("Unexpected argument '%1'.").arg(extra.front()),
                                    err);
-    options.database = commandLine_.parser.isSet(database_) ? commandLine_.parser.value(database_)
-                                                            : DatabaseSetting::Url();
-    options.timeout = DatabaseSetting::Timeout();
+    options.database = commandLine_.parser.value(database_);
+    // Read by the start-up itself, so that a file that cannot be read ends it in its box.
+    options.settingFile = DatabaseSetting::FilePath();
     return std::nullopt;
 }

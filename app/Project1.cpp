@@ -28,11 +28,20 @@ int RunProject1(const StartupOptions& options) {
         application.SetExeName(options.exeName);
 
     return application.RunMain([&application, &options] {
+        QString database = options.database;
+        QString timeout = options.timeout;
+        if (!options.settingFile.isEmpty()) {
+            const QString setting = DatabaseSetting::Read(options.settingFile);
+            if (database.isEmpty())
+                database = DatabaseSetting::UrlIn(setting);
+            if (timeout.isEmpty())
+                timeout = DatabaseSetting::TimeoutIn(setting);
+        }
         // A refused URL, like a server that cannot be reached, ends the start-up in its box.
-        if (options.database.isEmpty())
+        if (database.isEmpty())
             db::Database::UseFiles();
         else
-            db::Database::UseServer(options.database, DatabaseSetting::DeadlineOf(options.timeout));
+            db::Database::UseServer(database, DatabaseSetting::DeadlineOf(timeout));
         application.Initialize();
         application.CreateForm(Form1);
         application.CreateForm(Form2);
