@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
+#include "data/StudentLookup.h"
 #include "db/choice/Database.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
@@ -43,6 +44,7 @@ int RunProject1(const StartupOptions& options) {
         else
             db::Database::UseServer(database, DatabaseSetting::DeadlineOf(timeout));
         application.Initialize();
+        data::StudentLookup::DeclareLookups();
         application.CreateForm(Form1);
         application.CreateForm(Form2);
         application.CreateForm(Form3);

@@ -4,8 +4,9 @@
 // start-up to the main window drawn, beside a bare Qt window started the same way, and the whole
 // process's peak memory from start to exit, beside the program on empty tables.
 //
-// Usage: unitsel_operator_bench [--runs N] [--sizes 10000,100000,1000000,3000000]
-// Needs Xvfb; the program and the bare window are found beside this program's build.
+// Usage: unitsel_operator_bench [--runs N] [--sizes 10000,100000,1000000,3000000] [--program P]
+// Needs Xvfb; the program and the bare window are found beside this program's build (another
+// build's program may be named, to hold two builds against each other in one run).
 
 #include "BenchTables.h"
 
@@ -246,6 +247,13 @@ private:
     Damage damage_ = 0;
 };
 
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // The paths on which the operator drops the last-name list down, in the order a session takes them.
 enum class ListPath {
     Empty,      // the box empty, the first time after the command
@@ -266,9 +274,26 @@ const char* const ListPathNames[ListPaths] = {
     "after the window was hidden and shown again",
 };
 
+// The keys of the typing run, each on its own.
+enum class KeyPath {
+    First,     // the first key typed into the empty box (it completes)
+    Delete,    // Delete of the completed part (the reload runs)
+    Completes, // each later key, completing the name (their median)
+    NoMatch,   // a key that no name goes on with
+    Count
+};
+constexpr int KeyPaths = static_cast<int>(KeyPath::Count);
+const char* const KeyPathNames[KeyPaths] = {
+    "the first key typed",
+    "Delete of the completed part",
+    "a key that completes (median)",
+    "a key that matches nothing",
+};
+
 struct Session {
     double startup = 0, command = 0, openFirstNames = 0;
     double openLastNames[ListPaths] = {};
+    double keyPaths[KeyPaths] = {};
     std::vector<double> keys; // the typing run: completion, no match, deletion, clearing
     double peakMB = 0;
     bool ok = false;
@@ -316,8 +341,10 @@ public:
     KeyCode CharKey(QChar c) const { return keys_.at(c.unicode()); }
 
     // On empty tables there is no list to open: the session is start-up, the command and the end.
+    // With `atOnce` the session is start-up, the command clicked as soon as the main window is
+    // drawn (the first reads may still run), and the end.
     Session Run(const std::string& program, const QString& folder, const QString& lastName,
-                bool lists = true) {
+                bool lists = true, bool atOnce = false) {
         Session s;
         const double started = NowMs();
         const pid_t pid = Spawn(program, folder, x_.Name());
@@ -325,9 +352,10 @@ public:
         if (!drawn)
             return s;
         s.startup = *drawn - started;
-        WaitUntilIdle(pid);
+        if (!atOnce)
+            WaitUntilIdle(pid);
         s.command = Command();
-        if (!lists) {
+        if (!lists || atOnce) {
             s.peakMB = PeakMB(pid);
             End(pid);
             s.ok = true;
@@ -342,10 +370,24 @@ public:
         open(ListPath::Second);
         // Into the last-name box's text, then the name typed key by key.
         Click(Form4X + 130, Form4Y + 21, false);
-        for (const QChar c : lastName)
-            s.keys.push_back(Key(CharKey(c)));
+        std::vector<double> completing;
+        for (qsizetype i = 0; i < lastName.size(); ++i) {
+            completing.push_back(Key(CharKey(lastName[i])));
+            s.keys.push_back(completing.back());
+            if (i > 0)
+                continue;
+            s.keyPaths[static_cast<int>(KeyPath::First)] = completing.back();
+            completing.clear();
+            // The completed part deleted; the same letter typed again completes it once more.
+            s.keyPaths[static_cast<int>(KeyPath::Delete)] = Key(x_.Code(XK_Delete));
+            s.keys.push_back(s.keyPaths[static_cast<int>(KeyPath::Delete)]);
+            Key(x_.Code(XK_BackSpace));
+            Key(CharKey(lastName[i]));
+        }
+        s.keyPaths[static_cast<int>(KeyPath::Completes)] = Median(completing);
         open(ListPath::Completed);
-        s.keys.push_back(Key(CharKey(u'#')));
+        s.keyPaths[static_cast<int>(KeyPath::NoMatch)] = Key(CharKey(u'#'));
+        s.keys.push_back(s.keyPaths[static_cast<int>(KeyPath::NoMatch)]);
         open(ListPath::NoMatch);
         s.keys.push_back(Key(x_.Code(XK_BackSpace)));
         // The first-name list of that name (every last name is as common as any other).
@@ -410,13 +452,6 @@ private:
     std::map<char16_t, KeyCode> keys_;
 };
 
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 double FilesMB(const QString& folder) {
     double bytes = 0;
     for (const char* file : {"stdata.db", "bdata.db", "vahed.db", "show.db"})
@@ -454,7 +489,10 @@ int main(int argc, char** argv) {
                 sizes.push_back(n.toInt());
         }
     }
-    const std::string program = UNITSEL_PROJECT1;
+    std::string program = UNITSEL_PROJECT1;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == "--program")
+            program = argv[i + 1];
     const std::string bare = UNITSEL_BARE_WINDOW;
 
     // Student 2345's last name is typed; its bearers' first names are the list opened.
@@ -489,9 +527,12 @@ int main(int argc, char** argv) {
     for (const int rows : sizes) {
         bench::BenchTables tables(rows, rows, rows, rows);
         const double files = FilesMB(tables.Path());
-        std::vector<double> start, command, openFirst, keyMedian, keyWorst, peak;
-        std::vector<double> openLast[ListPaths];
+        std::vector<double> start, command, commandAtOnce, openFirst, keyMedian, keyWorst, peak;
+        std::vector<double> openLast[ListPaths], keyPath[KeyPaths];
         for (int r = 0; r < runs; ++r) {
+            const Session once = op.Run(program, tables.Path(), lastName, true, true);
+            if (once.ok)
+                commandAtOnce.push_back(once.command);
             const Session s = op.Run(program, tables.Path(), lastName);
             if (!s.ok) {
                 std::printf("%d rows: a run went wrong\n", rows);
@@ -501,6 +542,8 @@ int main(int argc, char** argv) {
             command.push_back(s.command);
             for (int p = 0; p < ListPaths; ++p)
                 openLast[p].push_back(s.openLastNames[p]);
+            for (int k = 0; k < KeyPaths; ++k)
+                keyPath[k].push_back(s.keyPaths[k]);
             keyMedian.push_back(Median(s.keys));
             keyWorst.push_back(*std::max_element(s.keys.begin(), s.keys.end()));
             openFirst.push_back(s.openFirstNames);
@@ -508,10 +551,12 @@ int main(int argc, char** argv) {
         }
         if (start.empty())
             continue;
-        // Targets at 100 000 and 1 000 000 rows; other sizes show how the costs grow.
-        const bool targets = rows == 100'000 || rows == 1'000'000;
+        // Targets at 100 000 to 3 000 000 rows: one frame of a 120 Hz screen up to a million
+        // students, of a 60 Hz screen at three million; other sizes show how the costs grow.
+        const bool targets = rows >= 100'000 && rows <= 3'000'000;
         const bool big = rows >= 1'000'000;
-        const double frame = big ? 16 : 8;
+        const double frame = rows > 1'000'000 ? 16.7 : 8.3;
+        const double atOnce = rows > 1'000'000 ? 150 : rows == 1'000'000 ? 33 : 30;
         std::printf("%d rows in each table, table files %.1f MB, load average %s\n", rows, files,
                     Load().c_str());
         std::printf("  %-74s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
@@ -534,10 +579,14 @@ int main(int argc, char** argv) {
         line("  x the program on empty tables", startEmpty, big ? 3 : 2, "x");
         line("  x a bare Qt window", startBare, 0, "x");
         line("unit selection command, click to window drawn", command, big ? 100 : 30);
+        if (!commandAtOnce.empty())
+            line("  the same, clicked as soon as the main window is drawn", commandAtOnce, atOnce);
         for (int p = 0; p < ListPaths; ++p)
             line(std::string("last-name list dropped down, ") + ListPathNames[p], openLast[p],
                  frame);
         line("first-name list of the typed last name dropped down", openFirst, frame);
+        for (int k = 0; k < KeyPaths; ++k)
+            line(std::string("a key in the last-name box, ") + KeyPathNames[k], keyPath[k], frame);
         line("a key in the last-name box, worst of the typing run", keyWorst, frame);
         line("a key in the last-name box, median of the typing run", keyMedian, 0);
         line("peak memory", peak, 0, "MB");

@@ -1,9 +1,15 @@
 #include "data/StudentLookup.h"
 
+#include "data/Tables.h"
 #include "data/Variants.h"
 #include "db/ColumnTexts.h"
+#include "db/LookedUpFields.h"
 
 namespace data {
+
+void StudentLookup::DeclareLookups() {
+    db::LookedUpFields::Declare(Tables::Student, QStringLiteral("lname"));
+}
 
 ListRead StudentLookup::LastNames(db::TTable& students) {
     return ReadList(students, u"lname");

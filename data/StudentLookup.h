@@ -26,6 +26,10 @@ public:
         std::int32_t entered = 0;
     };
 
+    // Says, before the tables open, that the last names are looked up as the operator types: the
+    // student table's first read makes their index (db::LookedUpFields).
+    static void DeclareLookups();
+
     // The last-name list: every student's "lname", in table order.
     static ListRead LastNames(db::TTable& students);
     // The first-name list: the "fname" of every row whose "lname" equals the last-name text, in

@@ -124,6 +124,8 @@ void SnapshotRead::Run() noexcept {
         if (rc != SQLITE_DONE)
             throw SqliteError::FromConnection(db.get(), rc, source_.path);
         fresh->EndLoad();
+        for (const int column : source_.indexed)
+            fresh->MakeTextIndex(column);
         rows_ = std::move(fresh);
     } catch (...) {
         failure_ = std::current_exception();

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -26,6 +27,8 @@ public:
         QString select;  // the statement that reads every row in table order
         QString count;   // the statement that counts them
         int columns = 0; // of the statement
+        // Columns looked up as the operator types: indexed by the read (LookedUpFields).
+        std::vector<int> indexed;
         int openFlags = 0;
         int busyTimeoutMs = 0;
         // The file the table's own connection opened: another file at the path is not read.

@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/LookedUpFields.h"
 #include "db/ParadoxSignature.h"
 #include "db/ReadOnlyDescriptor.h"
 #include "db/Snapshot.h"
@@ -290,6 +291,7 @@ void TableFile::StartRead() {
     source.select = selectSql_;
     source.count = countSql_;
     source.columns = static_cast<int>(fields_.size());
+    source.indexed = LookedUpFields::Columns(path_, fields_);
     // The same way in as this connection's, so that the read meets the file as a scan would.
     source.openFlags = openFlags_;
     source.busyTimeoutMs = BusyTimeoutMs;

@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/Identifier.h"
+#include "db/LookedUpFields.h"
 #include "db/Snapshot.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerTable.h"
@@ -203,6 +204,8 @@ ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
         if (!inOrder)
             continue;
         fresh->EndLoad();
+        for (const int column : LookedUpFields::Columns(name, source.fields))
+            fresh->MakeTextIndex(column);
         rows.snapshot = std::move(fresh);
         rows.lastOrder = last;
         return rows;
