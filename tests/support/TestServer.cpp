@@ -127,6 +127,10 @@ void OwnServer::Resume() const {
     Control(QStringLiteral("resume"));
 }
 
+void OwnServer::Restart() const {
+    Control(QStringLiteral("restart"));
+}
+
 void OwnServer::Pause() const {
     Control(QStringLiteral("pause"));
 }
@@ -139,9 +143,13 @@ void OwnServer::Control(const QString& command) const {
     RunPgServer(command, folder_);
 }
 
-ServerPair::ServerPair() : folder_(FreshServerFolder()) {
+ServerPair::ServerPair(Replication replication) : folder_(FreshServerFolder()) {
     Control(QStringLiteral("start"));
+    const QByteArray previous = qgetenv("PG_SERVER_ASYNC_STANDBY");
+    if (replication == Replication::Asynchronous)
+        qputenv("PG_SERVER_ASYNC_STANDBY", "1");
     Control(QStringLiteral("standby"));
+    qputenv("PG_SERVER_ASYNC_STANDBY", previous);
 }
 
 ServerPair::~ServerPair() {
@@ -172,6 +180,14 @@ void ServerPair::Pause() {
 
 void ServerPair::Promote() const {
     Control(QStringLiteral("promote"));
+}
+
+void ServerPair::StopStandby() const {
+    Control(QStringLiteral("standby-stop"));
+}
+
+void ServerPair::StartStandby() const {
+    Control(QStringLiteral("standby-start"));
 }
 
 void ServerPair::Control(const QString& command) const {

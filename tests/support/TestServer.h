@@ -37,6 +37,8 @@ public:
     // Stops it at once, as a crash would (pg_ctl stop -m immediate), and starts it again.
     void Kill() const;
     void Resume() const;
+    // Restarts it as an administrator would (pg_ctl restart -m fast): back once this returns.
+    void Restart() const;
     // Freezes every process of it where it is (SIGSTOP), and lets them run again (SIGCONT).
     void Pause() const;
     void Continue() const;
@@ -46,11 +48,12 @@ private:
     QString folder_;
 };
 
-// A primary and its synchronous standby of their own (pg-server start, then standby), in a
-// folder of the system's temporary folder; both stopped and removed at the end.
+// A primary and its standby of their own (pg-server start, then standby), in a folder of the
+// system's temporary folder; both stopped and removed at the end.
 class ServerPair {
 public:
-    ServerPair();
+    enum class Replication { Synchronous, Asynchronous };
+    explicit ServerPair(Replication replication = Replication::Synchronous);
     ~ServerPair();
     ServerPair(const ServerPair&) = delete;
     ServerPair& operator=(const ServerPair&) = delete;
@@ -66,6 +69,9 @@ public:
     void Pause();
     // Makes the standby the primary (pg_ctl promote).
     void Promote() const;
+    // Stops the standby (fast), and starts it again, following the primary as before.
+    void StopStandby() const;
+    void StartStandby() const;
 
 private:
     void Control(const QString& command) const;

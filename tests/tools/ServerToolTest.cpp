@@ -71,6 +71,30 @@ TEST_F(ServerTool, CreateMakesTheFourTablesOnceAndRefusesAPassword) {
     EXPECT_TRUE(secret.err.contains(u"~/.pgpass")) << secret.err.toStdString();
 }
 
+TEST_F(ServerTool, CreateMakesTheSessionLimitsTheDefaultsOfEveryLoginOnTheDatabase) {
+    const TableTool::Result made = TableTool::Run({QStringLiteral("create"), database_->Url()});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.contains(u"session limits set as the database's defaults"))
+        << made.out.toStdString();
+    // A new session of any program (a psql left open in a transaction) has them from the server;
+    // the TCP ones read 0 over this socket, so they are read from the database's settings.
+    EXPECT_EQ(database_->Query(
+                  QStringLiteral("SELECT current_setting('idle_in_transaction_session_timeout'), "
+                                 "current_setting('client_connection_check_interval')")),
+              (QList<QList<Value>>{{QStringLiteral("10s"), QStringLiteral("3333ms")}}));
+    const QString settings =
+        database_
+            ->Query(QStringLiteral("SELECT array_to_string(setconfig, ' ') FROM pg_db_role_setting "
+                                   "WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname "
+                                   "= current_database()) AND setrole = 0"))
+            .value(0)
+            .value(0)
+            .Text();
+    for (const char16_t* setting : {u"tcp_keepalives_idle=10", u"tcp_keepalives_interval=3",
+                                    u"tcp_keepalives_count=3", u"tcp_user_timeout=10000"})
+        EXPECT_TRUE(settings.contains(QString::fromUtf16(setting))) << settings.toStdString();
+}
+
 TEST_F(ServerTool, DumpShowsWhoStoredEachRowAndWhenOnlyWhenAsked) {
     ASSERT_EQ(TableTool::Run({QStringLiteral("create"), database_->Url()}).exitCode, 0);
     const QString desk = database_->CreateMember(QStringLiteral("unitselection_desk"));

@@ -129,16 +129,19 @@ void ServerConnection::DropAfter(Wait wait) {
 }
 
 bool ServerConnection::StillOpen() {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
-        return false;
-    pollfd fd{PQsocket(conn_.get()), POLLIN, 0};
-    if (::poll(&fd, 1, 0) <= 0)
-        return true; // nothing came: open as far as can be told
-    if (PQconsumeInput(conn_.get()) == 0 || PQstatus(conn_.get()) != CONNECTION_OK) {
-        Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
-        return false;
+    // A server that ends a connection says why before it closes it: what came is read until
+    // nothing more is there, so that the close behind the words is seen too.
+    for (;;) {
+        if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+            return false;
+        pollfd fd{PQsocket(conn_.get()), POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0)
+            return true; // nothing came: open as far as can be told
+        if (PQconsumeInput(conn_.get()) == 0 || PQstatus(conn_.get()) != CONNECTION_OK) {
+            Drop(Lines(PQerrorMessage(conn_.get())).join(u'\n'));
+            return false;
+        }
     }
-    return true;
 }
 
 void ServerConnection::Connect() {
@@ -421,7 +424,8 @@ void ServerConnection::SettleEarlierWrite(Unsettled& earlier) {
 }
 
 void ServerConnection::CheckLastWriteHere() {
-    ConnectToSend({});
+    if (!inTransaction_)
+        ConnectToSend({});
     if (!verify_ || stored_.isEmpty() || !tokens_)
         return;
     lacking_ = !Stored(stored_);
@@ -429,13 +433,16 @@ void ServerConnection::CheckLastWriteHere() {
         verify_ = false;
         return;
     }
+    const QString server =
+        QStringLiteral("Server: %1:%2")
+            .arg(QString::fromUtf8(PQhost(conn_.get())), QString::fromUtf8(PQport(conn_.get())));
+    Rollback();
     throw EngineError::Make(
         {QStringLiteral("The database server lacks rows that this desk stored: nothing is stored "
                         "on it."),
          QStringLiteral("Stop the office's work and call the administrator: this server may have "
                         "taken over without the last writes of the server before it."),
-         QStringLiteral("Server: %1:%2")
-             .arg(QString::fromUtf8(PQhost(conn_.get())), QString::fromUtf8(PQport(conn_.get())))});
+         server});
 }
 
 QStringList ServerConnection::StandbyWords(int backend) {
@@ -465,6 +472,8 @@ void ServerConnection::BeginWrite(const QString& table) {
         SettleEarlierWrite(*unsettled_);
     Begin(table);
     rows_.clear();
+    // The server may have changed while the write began: checked again in its transaction.
+    CheckLastWriteHere();
     if (!tokens_)
         return; // tables made before the tokens were
     token_ = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
