@@ -1,6 +1,7 @@
 #include "CopyCommand.h"
 
 #include "DeskGroups.h"
+#include "FolderPlace.h"
 #include "ServerUrl.h"
 #include "SessionDefaults.h"
 #include "core/CommandLine.h"
@@ -28,25 +29,27 @@ core::Exception Refusal(const QString& message) {
 // The engine reads the source as the program would: the files of a folder, or the server.
 class Source {
 public:
-    explicit Source(const QString& place) : previous_(QDir::currentPath()) {
-        if (IsServerUrl(place)) {
-            db::Database::UseServer(place);
+    explicit Source(QString place) : place_(std::move(place)), server_(IsServerUrl(place_)) {
+        if (server_) {
+            db::Database::UseServer(place_);
         } else {
-            if (!QFileInfo(place).isDir())
-                throw Refusal(QStringLiteral("the folder does not exist: %1").arg(place));
+            FolderPlace::Require(place_);
             db::Database::UseFiles();
-            QDir::setCurrent(place);
         }
     }
-    ~Source() {
-        db::Database::UseFiles();
-        QDir::setCurrent(previous_);
-    }
+    ~Source() { db::Database::UseFiles(); }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
+    // What a component names to open one of the tables: on the server its bare file name, in a
+    // folder the file's own path, so that no other folder's file is read.
+    QString TableName(const QString& file) const {
+        return server_ ? file : FolderPlace::TableFile(place_, file);
+    }
+
 private:
-    QString previous_;
+    QString place_;
+    bool server_;
 };
 
 // Every row of one source table into a load, in table order; gives the rows read.
@@ -106,9 +109,8 @@ int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
                                              "not overwritten")
                                   .arg(schema.tableName));
     } else {
+        FolderPlace::Require(to);
         folder = QDir(QFileInfo(to).absoluteFilePath());
-        if (!folder.exists())
-            throw Refusal(QStringLiteral("the folder does not exist: %1").arg(to));
         for (const auto& [file, schema] : tables)
             if (QFileInfo::exists(folder.filePath(file)))
                 throw Refusal(QStringLiteral("%1 exists already; it is not overwritten")
@@ -123,7 +125,7 @@ int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         if (server)
             server->Begin({});
         for (const auto& [file, schema] : tables) {
-            db::TTable table(QStringLiteral("Table1"), file);
+            db::TTable table(QStringLiteral("Table1"), source.TableName(file));
             table.Open();
             const db::TableSchema layout{schema.tableName, table.Fields(), 0};
             qsizetype read = 0, stored = 0;

@@ -1,6 +1,7 @@
 #include "CreateCommand.h"
 
 #include "DeskGroups.h"
+#include "FolderPlace.h"
 #include "ServerUrl.h"
 #include "SessionDefaults.h"
 #include "core/CommandLine.h"
@@ -40,11 +41,8 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
         out << SetSessionDefaults(connection) << "\n";
         return 0;
     }
+    FolderPlace::Require(folders[0]);
     const QDir dir(folders[0]);
-    if (!dir.exists()) {
-        err << "tabletool: the folder does not exist: " << folders[0] << "\n";
-        return 1;
-    }
     db::TableFileSchema::CreateAll(dir.path(), data::DefaultSchema::All());
     for (const auto& [file, schema] : data::DefaultSchema::All())
         out << "created " << dir.filePath(file) << "\n";

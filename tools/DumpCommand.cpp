@@ -2,6 +2,7 @@
 
 #include "ServerUrl.h"
 #include "core/CommandLine.h"
+#include "core/Exception.h"
 #include "data/Scan.h"
 #include "db/TTable.h"
 #include "db/choice/Database.h"
@@ -94,14 +95,9 @@ int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
             err);
     if (origin)
         return DumpWithOrigins(places[0], places[1], header, out);
-    const QString previous = QDir::currentPath();
     struct Restore {
-        QString folder;
-        ~Restore() {
-            db::Database::UseFiles();
-            QDir::setCurrent(folder);
-        }
-    } restore{previous};
+        ~Restore() { db::Database::UseFiles(); }
+    } restore;
     QString tableName;
     if (server) {
         db::Database::UseServer(places[0]);
@@ -109,10 +105,11 @@ int RunDumpCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
                         ? places[1]
                         : places[1] + QStringLiteral(".db");
     } else {
-        // The engine finds table files by bare name in the working folder, as the program does.
-        const QFileInfo file(places[0]);
-        QDir::setCurrent(file.absolutePath());
-        tableName = file.fileName();
+        if (QFileInfo(places[0]).isDir())
+            throw core::Exception(QStringLiteral("%1 is a folder, not a table file").arg(places[0]),
+                                  QStringLiteral("EToolError"));
+        // The file's own path: the engine opens exactly that file, whatever the working folder.
+        tableName = QFileInfo(places[0]).absoluteFilePath();
     }
 
     db::TTable table(QStringLiteral("Table1"), tableName);

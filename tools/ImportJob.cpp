@@ -1,5 +1,6 @@
 #include "ImportJob.h"
 
+#include "FolderPlace.h"
 #include "core/Exception.h"
 #include "db/ParadoxSignature.h"
 #include "legacy/ParadoxReader.h"
@@ -90,10 +91,13 @@ QList<ImportJob> ImportJob::Plan(const QString& source, const QString& target) {
     const QFileInfo from(source);
     QList<ImportJob> jobs;
     if (from.isDir()) {
+        FolderPlace::Require(source);
         jobs = FolderJobs(from.filePath(), target);
     } else if (from.exists()) {
         const QString file =
             QFileInfo(target).isDir() ? QDir(target).filePath(TargetName(from.fileName())) : target;
+        // A new file goes into a folder that is there: none is made for a single table.
+        FolderPlace::Require(QFileInfo(file).path());
         jobs.append({from.filePath(), file});
     } else {
         throw Refusal(QStringLiteral("%1 does not exist").arg(Shown(source)));
