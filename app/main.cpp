@@ -1,12 +1,14 @@
 #include "app/DisplayCheck.h"
 #include "app/ProgramCommandLine.h"
 #include "app/Project1.h"
+#include "core/Utf8Locale.h"
 
 #include <QApplication>
 #include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    core::Utf8Locale::Choose();
     QTextStream out(stdout);
     QTextStream err(stderr);
     ProgramCommandLine commandLine;

@@ -6,6 +6,7 @@
 #include "ImportCommand.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
+#include "core/Utf8Locale.h"
 #include "db/choice/Database.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ QString Description() {
 } // namespace
 
 int main(int argc, char** argv) {
+    core::Utf8Locale::Choose();
     QCoreApplication app(argc, argv);
     // The table files unless a command names a server.
     db::Database::UseFiles();
