@@ -60,6 +60,18 @@ void FixedRowList::rowsInserted(const QModelIndex& parent, int start, int end) {
         Relayout();
 }
 
+void FixedRowList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus())
+        FixedRowListAccessible::TellCurrent(this, current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void FixedRowList::selectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected) {
+    FixedRowListAccessible::TellSelection(this, selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
 int FixedRowList::RowCount() const {
     return model() ? model()->rowCount(rootIndex()) : 0;
 }

@@ -41,6 +41,10 @@ protected:
     void initViewItemOption(QStyleOptionViewItem* option) const override;
 
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    // Each tells a screen reader, as Qt's own lists do (FixedRowListAccessible).
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;

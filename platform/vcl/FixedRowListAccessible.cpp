@@ -4,12 +4,13 @@
 #include "vcl/FixedRowListCell.h"
 #include "vcl/InstallAccessible.h"
 
+#include <QComboBox>
 #include <QItemSelectionModel>
 
 namespace vcl {
 
 FixedRowListAccessible::FixedRowListAccessible(FixedRowList* list)
-    : QAccessibleWidget(list, QAccessible::Table) {}
+    : QAccessibleWidget(list, QAccessible::List) {}
 
 FixedRowListAccessible::~FixedRowListAccessible() {
     Forget();
@@ -17,6 +18,45 @@ FixedRowListAccessible::~FixedRowListAccessible() {
 
 void FixedRowListAccessible::Install() {
     InstallAccessible<FixedRowList, FixedRowListAccessible>();
+}
+
+namespace {
+
+// Tells of one entry of the list; the bridge finds the entry as the list's child of that number.
+void Tell(FixedRowList* list, QAccessible::Event type, const QModelIndex& entry) {
+    if (!entry.isValid() || entry.parent() != list->rootIndex() || entry.column() != 0)
+        return;
+    QAccessibleEvent event(list, type);
+    event.setChild(entry.row());
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void FixedRowListAccessible::TellCurrent(FixedRowList* list, const QModelIndex& current) {
+    if (QAccessible::isActive())
+        Tell(list, QAccessible::Focus, current);
+}
+
+void FixedRowListAccessible::TellSelection(FixedRowList* list, const QItemSelection& selected,
+                                           const QItemSelection& deselected) {
+    if (!QAccessible::isActive())
+        return;
+    // One entry at a time is selected in a drop-down list, as in Qt's own.
+    Tell(list, QAccessible::SelectionAdd, selected.indexes().value(0));
+    Tell(list, QAccessible::SelectionRemove, deselected.indexes().value(0));
+}
+
+QString FixedRowListAccessible::text(QAccessible::Text t) const {
+    QString text = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !text.isEmpty())
+        return text;
+    // Unnamed of its own, the list takes the name of the box it drops down from.
+    for (QWidget* owner = List()->parentWidget(); owner != nullptr; owner = owner->parentWidget())
+        if (auto* box = qobject_cast<QComboBox*>(owner))
+            if (QAccessibleInterface* named = QAccessible::queryAccessibleInterface(box))
+                return named->text(QAccessible::Name);
+    return text;
 }
 
 FixedRowList* FixedRowListAccessible::List() const {
@@ -30,7 +70,7 @@ void FixedRowListAccessible::Forget() const {
 }
 
 QAccessible::Role FixedRowListAccessible::role() const {
-    return QAccessible::Table;
+    return QAccessible::List;
 }
 
 int FixedRowListAccessible::rowCount() const {

@@ -2,15 +2,17 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QItemSelection>
 
 namespace vcl {
 
 class FixedRowList;
 
-// What a screen reader is told of a FixedRowList: a one-column table whose cells are its entries,
-// as Qt tells of its own item views (whose interface Qt gives only to its own classes). A cell is
-// made when it is asked for and kept until the rows change, so a long list costs nothing until
-// its entries are read.
+// What a screen reader is told of a FixedRowList: a list whose items are its entries, named by the
+// combo box it drops down from, as Qt tells of its own list views (whose interface Qt gives only to
+// its own classes); the entry under the cursor is told as it moves. An item is made when it is
+// asked for and kept until the rows change, so a long list costs nothing until its entries are
+// read.
 class FixedRowListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit FixedRowListAccessible(FixedRowList* list);
@@ -18,6 +20,13 @@ public:
 
     // Makes Qt give every FixedRowList this interface; once per program is enough.
     static void Install();
+    // The entry now under the cursor of a list that has the focus: it has the focus now.
+    static void TellCurrent(FixedRowList* list, const QModelIndex& current);
+    // The entries selected and no longer selected, the first of each.
+    static void TellSelection(FixedRowList* list, const QItemSelection& selected,
+                              const QItemSelection& deselected);
+
+    QString text(QAccessible::Text t) const override;
 
     QAccessible::Role role() const override;
     int childCount() const override;

@@ -8,7 +8,7 @@ namespace vcl {
 
 class FixedRowList;
 
-// One entry of a FixedRowList as a screen reader is told of it: a table cell named by its text.
+// One entry of a FixedRowList as a screen reader is told of it: a list item named by its text.
 class FixedRowListCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     FixedRowListCell(FixedRowList* list, const QModelIndex& index);
@@ -27,7 +27,7 @@ public:
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 

@@ -2,10 +2,8 @@
 
 #include "vcl/TForm.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QLineEdit>
 
 namespace vcl {
 
@@ -31,12 +29,8 @@ void TLabel::NameFocusControl() {
     QWidget* control = buddy();
     if (control == nullptr)
         return;
-    const QString name = AccessibleNameOf(text());
-    control->setAccessibleName(name);
-    // A combo box's edit field is a child of its own in the accessibility tree, which a screen
-    // reader may announce in place of the box.
-    if (auto* combo = qobject_cast<QComboBox*>(control); combo != nullptr && combo->lineEdit())
-        combo->lineEdit()->setAccessibleName(name);
+    // Only the box is named: a combo box's edit field, named too, had its label read twice.
+    control->setAccessibleName(AccessibleNameOf(text()));
 }
 
 QString TLabel::AccessibleNameOf(const QString& caption) {

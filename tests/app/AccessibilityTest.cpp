@@ -41,51 +41,52 @@ std::string Shown(QWidget* widget) {
 }
 
 TEST_F(Accessibility, EveryBoxIsNamedByItsLabelAndEveryButtonByItsCaption) {
-    EXPECT_EQ(
-        Start([] {
-            const struct {
-                QWidget* box;
-                QWidget* label;
-                const char* name;
-            } named[] = {
-                {Form2->Edit1, Form2->Label1, "شاره دانشجويي"},
-                {Form2->Edit2, Form2->Label2, "نام"},
-                {Form2->Edit3, Form2->Label3, "نام خانوادگي"},
-                {Form2->Edit4, Form2->Label4, "سال ورود"},
-                {Form2->Edit5, Form2->Label5, "شماره شناسنامه"},
-                {Form3->Edit1, Form3->Label1, "کد"},
-                {Form3->Edit2, Form3->Label2, "نام درس"},
-                {Form3->Edit3, Form3->Label3, "تعداد واحد"},
-                {Form4->ComboBox1, Form4->Label2, "نام خانوادگي"},
-                {Form4->ComboBox2, Form4->Label3, "نام"},
-                {Form4->ComboBox3, Form4->Label4, "درس"},
-                {Form4->Edit1, Form4->Label1, "تعداد واحد"},
-                {Form5->ComboBox1, Form5->Label2, "نام خانوادگي"},
-                {Form5->ComboBox2, Form5->Label1, "نام"},
-            };
-            for (const auto& b : named) {
-                EXPECT_EQ(Name(b.box), QString::fromUtf8(b.name)) << Shown(b.box);
-                EXPECT_EQ(Labels(b.box), QList<QObject*>{b.label}) << Shown(b.box);
-                if (auto* combo = qobject_cast<QComboBox*>(b.box)) {
-                    EXPECT_EQ(Name(combo->lineEdit()), QString::fromUtf8(b.name)) << Shown(b.box);
-                }
-            }
-            EXPECT_EQ(Name(Form4->ListBox1), QStringLiteral("درسهاي انتخاب شده"));
+    EXPECT_EQ(Start([] {
+                  const struct {
+                      QWidget* box;
+                      QWidget* label;
+                      const char* name;
+                  } named[] = {
+                      {Form2->Edit1, Form2->Label1, "شاره دانشجويي"},
+                      {Form2->Edit2, Form2->Label2, "نام"},
+                      {Form2->Edit3, Form2->Label3, "نام خانوادگي"},
+                      {Form2->Edit4, Form2->Label4, "سال ورود"},
+                      {Form2->Edit5, Form2->Label5, "شماره شناسنامه"},
+                      {Form3->Edit1, Form3->Label1, "کد"},
+                      {Form3->Edit2, Form3->Label2, "نام درس"},
+                      {Form3->Edit3, Form3->Label3, "تعداد واحد"},
+                      {Form4->ComboBox1, Form4->Label2, "نام خانوادگي"},
+                      {Form4->ComboBox2, Form4->Label3, "نام"},
+                      {Form4->ComboBox3, Form4->Label4, "درس"},
+                      {Form4->Edit1, Form4->Label1, "تعداد واحد"},
+                      {Form5->ComboBox1, Form5->Label2, "نام خانوادگي"},
+                      {Form5->ComboBox2, Form5->Label1, "نام"},
+                  };
+                  for (const auto& b : named) {
+                      EXPECT_EQ(Name(b.box), QString::fromUtf8(b.name)) << Shown(b.box);
+                      EXPECT_EQ(Labels(b.box), QList<QObject*>{b.label}) << Shown(b.box);
+                      // Its edit field goes unnamed, so that the label is heard once.
+                      if (auto* combo = qobject_cast<QComboBox*>(b.box)) {
+                          EXPECT_EQ(Name(combo->lineEdit()), QString()) << Shown(b.box);
+                      }
+                  }
+                  EXPECT_EQ(Name(Form4->ListBox1), QStringLiteral("درسهاي انتخاب شده"));
 
-            // Nothing that takes input goes unnamed, and a button says its caption.
-            for (vcl::TForm* form : TheFiveWindows()) {
-                for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-                        EXPECT_EQ(Name(button), button->text()) << Shown(button);
-                    } else if (qobject_cast<QLineEdit*>(control) ||
-                               qobject_cast<QComboBox*>(control) ||
-                               qobject_cast<QListWidget*>(control)) {
-                        EXPECT_FALSE(Name(control).isEmpty()) << Shown(control);
-                    }
-                }
-            }
-        }),
-        0);
+                  // Nothing that takes input goes unnamed, and a button says its caption.
+                  for (vcl::TForm* form : TheFiveWindows()) {
+                      for (QWidget* control :
+                           form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                          if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                              EXPECT_EQ(Name(button), button->text()) << Shown(button);
+                          } else if (qobject_cast<QLineEdit*>(control) ||
+                                     qobject_cast<QComboBox*>(control) ||
+                                     qobject_cast<QListWidget*>(control)) {
+                              EXPECT_FALSE(Name(control).isEmpty()) << Shown(control);
+                          }
+                      }
+                  }
+              }),
+              0);
 }
 
 TEST_F(Accessibility, EachWindowIsAWindowNamedByItsCaption) {

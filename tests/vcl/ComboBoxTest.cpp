@@ -347,7 +347,7 @@ TEST_F(ComboBox, TheOpenListTellsAScreenReaderItsEntries) {
     // Read as a screen reader walks the list: its children in order, each an entry.
     QStringList children;
     for (int i = 0; i < list->childCount(); ++i)
-        if (list->child(i)->role() == QAccessible::Cell)
+        if (list->child(i)->role() == QAccessible::ListItem)
             children << list->child(i)->text(QAccessible::Name);
     EXPECT_EQ(children, Entries);
     ComboBox1->hidePopup();

@@ -348,7 +348,7 @@ TEST_F(FixedRowListTest, AScreenReaderReadsTheEntriesItAsksForAndNoOthers) {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->tableInterface(), nullptr);
-    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->role(), QAccessible::List);
     EXPECT_EQ(table->childCount(), Million);
     EXPECT_EQ(table->tableInterface()->rowCount(), Million);
     EXPECT_EQ(table->tableInterface()->columnCount(), 1);
@@ -357,7 +357,7 @@ TEST_F(FixedRowListTest, AScreenReaderReadsTheEntriesItAsksForAndNoOthers) {
     QAccessibleInterface* last = table->child(Million - 1);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("row 999999"));
-    EXPECT_EQ(last->role(), QAccessible::Cell);
+    EXPECT_EQ(last->role(), QAccessible::ListItem);
     EXPECT_EQ(last->parent(), table);
     EXPECT_EQ(table->indexOfChild(last), Million - 1);
     EXPECT_EQ(table->child(Million - 1), last) << "a cell asked for again is the same";

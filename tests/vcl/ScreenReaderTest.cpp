@@ -1,0 +1,229 @@
+// What the desktop's accessibility bridge is told while the operator works a box with the keys.
+// Qt tells the bridge only on a platform that has one: this program runs under Xvfb, with the
+// bridge switched on as a screen reader would switch it on, and the test takes the bridge's place
+// to hear each event as it comes.
+#include "support/RecordingDialogService.h"
+#include "vcl/TApplication.h"
+#include "vcl/TComboBox.h"
+#include "vcl/TLabel.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A session bus of the run's own, as a desktop session has one, with the accessibility bus that
+// the desktop's launcher (at-spi2-core) starts on it, so that Qt's bridge talks to a real one. It
+// is made before the application, whose platform opens the session bus as it starts; its folders
+// are a temporary runtime folder, never the home folder. Everything goes when the run ends: the
+// launcher and its bus end with the session bus.
+class SessionBus {
+public:
+    SessionBus() {
+        if (!runtime_.isValid())
+            return;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        daemon_ = fork();
+        if (daemon_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            close(ready[0]);
+            const std::string fd = "--print-address=" + std::to_string(ready[1]);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string address;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
+            address += c;
+        close(ready[0]);
+        if (!address.empty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
+    }
+    ~SessionBus() {
+        if (daemon_ > 0) {
+            kill(daemon_, SIGTERM);
+            waitpid(daemon_, nullptr, 0);
+        }
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // Starts the accessibility bus as a desktop session has it running, and switches Qt's bridge
+    // on as a screen reader would: the bridge, made at the first question about accessibility,
+    // then joins it. True once the launcher answers.
+    static bool StartAccessibility() {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        return QProcess::execute(QStringLiteral("dbus-send"),
+                                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                  QStringLiteral("--dest=org.a11y.Bus"),
+                                  QStringLiteral("/org/a11y/bus"),
+                                  QStringLiteral("org.a11y.Bus.GetAddress")}) == 0;
+    }
+
+private:
+    QTemporaryDir runtime_;
+    pid_t daemon_ = -1;
+};
+
+const SessionBus sessionBus;
+
+// Takes the bridge's place for its lifetime, noting every event about a list or its entries: as
+// "event role name" for an entry (marked when it has the focus), as "event role (items)" for the
+// list, whose names are noted apart, since Qt leaves its own list unnamed.
+class HeardEvents {
+public:
+    HeardEvents() {
+        heard_ = this;
+        QAccessible::installUpdateHandler(&HeardEvents::Hear);
+    }
+    ~HeardEvents() {
+        QAccessible::installUpdateHandler(nullptr);
+        heard_ = nullptr;
+    }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    QStringList lines;
+    QStringList listNames;
+    struct Heard {
+        QStringList lines, listNames;
+    };
+
+private:
+    static void Hear(QAccessibleEvent* event) {
+        QAccessibleInterface* about = event->accessibleInterface();
+        if (about == nullptr)
+            return;
+        const QAccessible::Role role = about->role();
+        if (role != QAccessible::List && role != QAccessible::ListItem)
+            return;
+        QString line =
+            QStringLiteral("%1 %2 ").arg(int(event->type()), 0, 16).arg(int(role), 0, 16);
+        if (role == QAccessible::List) {
+            line += QStringLiteral("(%1)").arg(about->childCount());
+            heard_->listNames << about->text(QAccessible::Name);
+        } else {
+            line += about->text(QAccessible::Name);
+            if (about->state().focused)
+                line += QStringLiteral(" focused");
+        }
+        heard_->lines << line;
+    }
+    static inline HeardEvents* heard_ = nullptr;
+};
+
+class ScreenReader : public ::testing::Test {
+protected:
+    // Before the first window, which makes the bridge.
+    static void SetUpTestSuite() { ASSERT_TRUE(SessionBus::StartAccessibility()); }
+
+    ScreenReader() {
+        application.UseDialogs(boxes);
+        application.Initialize();
+        const vcl::TFont font = vcl::TFont::ArialBold(16);
+        using P = vcl::TControlProps;
+        label = new vcl::TLabel(&form, P("Label1")
+                                           .Caption(QStringLiteral(" نام خانوادگي : "))
+                                           .Bounds(180, 8, 83, 19)
+                                           .Font(font));
+        box = new vcl::TComboBox(
+            &form, P("ComboBox1").Bounds(8, 8, 161, 27).Font(font).TabOrder(0).ItemHeight(19));
+        label->SetFocusControl(box);
+        for (const QString& entry : Entries)
+            box->AddItem(entry);
+        // Qt's own box beside it, worked with the same keys: what a screen reader is used to.
+        stock = new QComboBox(&form);
+        stock->setGeometry(8, 48, 161, 27);
+        stock->setEditable(true);
+        stock->addItems(Entries);
+        stock->setAccessibleName(QStringLiteral("نام خانوادگي"));
+        stock->setCurrentIndex(-1);
+        form.Show();
+    }
+
+    // Alt+Down opens the list, then the keys move in it.
+    static HeardEvents::Heard HeardFrom(QComboBox* combo, std::initializer_list<Qt::Key> keys) {
+        combo->setFocus();
+        HeardEvents heard;
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_TRUE(combo->view()->isVisible());
+        for (const Qt::Key key : keys)
+            QTest::keyClick(combo->view(), key);
+        combo->hidePopup();
+        return {heard.lines, heard.listNames};
+    }
+
+    const QStringList Entries = {QStringLiteral("رضايي"), QStringLiteral("رحيمي"),
+                                 QStringLiteral("احمدي")};
+    testsupport::RecordingDialogService boxes;
+    vcl::TApplication application;
+    vcl::TForm form{vcl::TFormProps(QStringLiteral("FormT")).Bounds(0, 0, 300, 120)};
+    vcl::TLabel* label = nullptr;
+    vcl::TComboBox* box = nullptr;
+    QComboBox* stock = nullptr;
+};
+
+TEST_F(ScreenReader, TheOpenListTellsTheEntryAtEachKeyAsQtsOwnListDoes) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); })) << "the bridge is off";
+    const auto [ours, ourNames] = HeardFrom(box, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up});
+    const auto [qts, qtNames] = HeardFrom(stock, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up});
+    EXPECT_EQ(ours, qts) << ours.join(u'\n').toStdString() << "\n-- Qt's own:\n"
+                         << qts.join(u'\n').toStdString();
+
+    // The list is heard with its size; then each entry the keys reach, focused.
+    const QString focus = QString::number(int(QAccessible::Focus), 16);
+    EXPECT_TRUE(ours.contains(
+        QStringLiteral("%1 %2 (3)").arg(focus, QString::number(int(QAccessible::List), 16))))
+        << ours.join(u'\n').toStdString();
+    const QString item = focus + u' ' + QString::number(int(QAccessible::ListItem), 16) + u' ';
+    QStringList entriesHeard;
+    for (const QString& line : ours)
+        if (line.startsWith(item) && line.endsWith(u" focused"))
+            entriesHeard << line.section(u' ', 2, -2);
+    EXPECT_EQ(entriesHeard, (QStringList{Entries[0], Entries[1], Entries[2], Entries[1]}));
+    // Named by the box it drops down from, where Qt's own list goes unnamed.
+    ASSERT_FALSE(ourNames.isEmpty());
+    EXPECT_EQ(ourNames, QStringList(ourNames.size(), QStringLiteral("نام خانوادگي")));
+}
+
+// An empty box: the focus lands on the box, and of the box and the edit field inside it only the
+// box is named, so its label is heard once.
+TEST_F(ScreenReader, AnEmptyBoxIsHeardByItsLabelOnce) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    box->SetText(QString());
+    box->setFocus();
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(focused, nullptr);
+    QStringList names;
+    for (QAccessibleInterface* part = focused; part != nullptr; part = part->focusChild()) {
+        names << part->text(QAccessible::Name);
+        if (part->focusChild() == part)
+            break;
+    }
+    EXPECT_EQ(names.count(QStringLiteral("نام خانوادگي")), 1) << names.join(u'|').toStdString();
+    EXPECT_EQ(names.front(), QStringLiteral("نام خانوادگي"));
+}
+
+} // namespace
