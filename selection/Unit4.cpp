@@ -74,6 +74,8 @@ TForm4::TForm4()
     SpeedButton1->OnClick = vcl::Bind(this, &TForm4::SpeedButton1Click);
     ComboBox1->OnChange = vcl::Bind(this, &TForm4::ComboBox1Change);
     Button2->OnClick = vcl::Bind(this, &TForm4::Button2Click);
+    // The add button takes no focus: Enter in the course box is the keyboard's way to it.
+    ComboBox3->OnReturn = vcl::Bind(this, &TForm4::ComboBox3Return);
 
     // The tables open once every control is made, in this order: the first file that cannot be
     // opened ends start-up while this window is made, before any window is shown.
@@ -158,4 +160,8 @@ void TForm4::Button2Click(vcl::TObject* /*Sender*/) {
             StoreSelectionRow(*Table3, *student, course);
     write.Commit();
     Button1->Click();
+}
+
+void TForm4::ComboBox3Return(vcl::TObject* /*Sender*/) {
+    SpeedButton1->Click();
 }

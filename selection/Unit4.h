@@ -44,6 +44,7 @@ public:
     void SpeedButton1Click(vcl::TObject* Sender);
     void ComboBox1Change(vcl::TObject* Sender);
     void Button2Click(vcl::TObject* Sender);
+    void ComboBox3Return(vcl::TObject* Sender);
 };
 
 extern TForm4* Form4;

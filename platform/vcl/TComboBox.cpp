@@ -74,8 +74,15 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
     inInput_ = false;
 
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return; // confirming the text is no change of it
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Confirming the text is no change of it. In the open list the list takes the key.
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && !event->isAutoRepeat() && OnReturn) {
+            event->accept();
+            DispatchInput([this] { OnReturn(this); });
+        }
+        return;
+    }
     if (chosen_) {
         chosen_ = false;
         Fire();

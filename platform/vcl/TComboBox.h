@@ -30,6 +30,9 @@ public:
     TComboBox(TForm* owner, const TControlProps& props);
 
     TNotifyEvent OnChange;
+    // Enter (or the keypad's Enter) pressed in the box while its list is closed: the keyboard's
+    // way to the action that the box's text is for. A held key fires once.
+    TNotifyEvent OnReturn;
 
     // The text of the edit field, kept as it changes: the handlers read it for every row of a scan.
     const QString& Text() const { return text_; }
