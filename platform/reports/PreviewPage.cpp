@@ -1,5 +1,9 @@
 #include "reports/PreviewPage.h"
 
+#include "reports/PageText.h"
+#include "reports/PreviewPageAccessible.h"
+
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +14,7 @@ PreviewPage::PreviewPage(const ReportDocument& document, QWidget* parent)
     : QWidget(parent), document_(document), painter_(document) {
     setObjectName(QStringLiteral("PreviewPage"));
     setAutoFillBackground(false);
+    PreviewPageAccessible::Install();
 }
 
 double PreviewPage::DotsPerMm(double zoom) const {
@@ -25,9 +30,20 @@ QSize PreviewPage::sizeHint() const {
     return SheetPixels(zoom_) + QSize(2 * kDesk, 2 * kDesk);
 }
 
+QStringList PreviewPage::Lines() const {
+    return PageText::Lines(document_, page_);
+}
+
 void PreviewPage::SetPage(int page) {
+    const int shown = page_;
+    const QString before = QAccessible::isActive() ? Lines().join(u'\n') : QString();
     page_ = std::clamp(page, 0, std::max(0, document_.PageCount() - 1));
     update();
+    // A screen reader hears of the new page's text.
+    if (page_ != shown && QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, Lines().join(u'\n'));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void PreviewPage::SetZoom(double zoom) {

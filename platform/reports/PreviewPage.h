@@ -20,6 +20,8 @@ public:
     double Zoom() const { return zoom_; }
     void SetZoom(double zoom); // 1.0: the sheet at its real size on the screen
     QSize SheetPixels(double zoom) const;
+    // The page's texts in reading order, one line each (PageText).
+    QStringList Lines() const;
 
     QSize sizeHint() const override;
 

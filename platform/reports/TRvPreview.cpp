@@ -6,6 +6,7 @@
 #include "reports/PrintRun.h"
 #include "reports/ReportBox.h"
 #include "reports/TRvStatusWindow.h"
+#include "reports/ToolBarButton.h"
 #include "reports/ValueText.h"
 #include "vcl/TApplication.h"
 
@@ -136,12 +137,7 @@ QScrollArea* TRvPreview::MakePageArea() {
 }
 
 QToolButton* TRvPreview::AddButton(const QString& text, const QString& name, const QString& tip) {
-    auto* button = new QToolButton(this);
-    button->setText(text);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
+    return new ToolBarButton(text, name, tip, this);
 }
 
 int TRvPreview::Page() const {
@@ -209,6 +205,7 @@ void TRvPreview::UpdateControls() {
     pageLabel_->setText(QStringLiteral("صفحه‌ي %1 از %2")
                             .arg(ValueText::PersianDigits(QString::number(page + 1)),
                                  ValueText::PersianDigits(QString::number(pages))));
+    page_->setAccessibleName(pageLabel_->text());
     firstButton_->setEnabled(page > 0);
     priorButton_->setEnabled(page > 0);
     nextButton_->setEnabled(page + 1 < pages);
