@@ -1,6 +1,7 @@
 #include "catalogue/Unit2.h"
 
 #include "catalogue/Registration.h"
+#include "data/Messages.h"
 #include "vcl/TApplication.h"
 
 TForm2* Form2 = nullptr;
@@ -8,7 +9,6 @@ TForm2* Form2 = nullptr;
 namespace {
 
 const QString IncompleteMessage = QStringLiteral("!!لطفا اطلاعات را کامل کنيد");
-const QString CodeTakenMessage = QStringLiteral("!! دانشجويي با اين کد قبلا ثبت شده است");
 
 } // namespace
 
@@ -65,7 +65,7 @@ void TForm2::Button2Click(vcl::TObject* /*Sender*/) {
         vcl::ShowMessage(IncompleteMessage);
         return;
     }
-    if (!Registration::Register(*Table1, *Edit1, CodeTakenMessage,
+    if (!Registration::Register(*Table1, *Edit1, data::Messages::StudentCodeTaken,
                                 {{QStringLiteral("code"), Edit1},
                                  {QStringLiteral("fname"), Edit2},
                                  {QStringLiteral("lname"), Edit3},

@@ -1,6 +1,7 @@
 #include "catalogue/Unit3.h"
 
 #include "catalogue/Registration.h"
+#include "data/Messages.h"
 #include "vcl/TApplication.h"
 
 TForm3* Form3 = nullptr;
@@ -8,7 +9,6 @@ TForm3* Form3 = nullptr;
 namespace {
 
 const QString IncompleteMessage = QStringLiteral("!! لطفااطلاعات را کامل کنيد");
-const QString CodeTakenMessage = QStringLiteral("!! درسي با اين کد قبلا ثبت شده است");
 
 } // namespace
 
@@ -56,7 +56,7 @@ void TForm3::Button2Click(vcl::TObject* /*Sender*/) {
         vcl::ShowMessage(IncompleteMessage);
         return;
     }
-    if (!Registration::Register(*Table1, *Edit1, CodeTakenMessage,
+    if (!Registration::Register(*Table1, *Edit1, data::Messages::CourseCodeTaken,
                                 {{QStringLiteral("code"), Edit1},
                                  {QStringLiteral("name"), Edit2},
                                  {QStringLiteral("vahed"), Edit3}}))

@@ -1,5 +1,6 @@
 #include "data/DefaultSchema.h"
 
+#include "data/Messages.h"
 #include "data/Tables.h"
 
 namespace data {
@@ -56,6 +57,18 @@ QList<db::TableSchema> DefaultSchema::Schemas() {
     for (const auto& [file, schema] : All())
         schemas << schema;
     return schemas;
+}
+
+QList<db::TableRule> DefaultSchema::Rules() {
+    using Kind = db::TableRule::Kind;
+    const QString students = Student().tableName;
+    const QString courses = Course().tableName;
+    const QString selection = Selection().tableName;
+    const QString code = QStringLiteral("code");
+    return {{Kind::Unique, students, code, {}, {}, std::nullopt, Messages::StudentCodeTaken},
+            {Kind::Unique, courses, code, {}, {}, std::nullopt, Messages::CourseCodeTaken},
+            {Kind::Reference, selection, QStringLiteral("stcode"), students, code, 0, {}},
+            {Kind::Reference, selection, QStringLiteral("bcode"), courses, code, std::nullopt, {}}};
 }
 
 } // namespace data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/TableRule.h"
 #include "db/TableSchema.h"
 
 #include <QList>
@@ -21,6 +22,11 @@ public:
     static QList<std::pair<QString, db::TableSchema>> All();
     // The same four schemas alone.
     static QList<db::TableSchema> Schemas();
+    // What the windows keep between the rows, for a server to keep too: one student and one
+    // course per code, and a selection row naming a stored student (or none, code 0: a confirm
+    // that found no student) and a stored course. A student's two sets of selections from two
+    // openings, and any number of units, stay allowed.
+    static QList<db::TableRule> Rules();
 };
 
 } // namespace data

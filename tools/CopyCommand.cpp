@@ -143,7 +143,7 @@ int RunCopyCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
             report << QStringLiteral("%1: copied %2 rows").arg(schema.tableName).arg(stored);
         }
         if (server) {
-            report << DeskGroupsLine(GrantDeskGroups(*server));
+            report << SetUpServerTables(*server);
             server->Commit({});
             report << SetSessionDefaults(*server);
         }

@@ -33,11 +33,14 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (IsServerUrl(folders[0])) {
         db::Database::CheckServerUrl(folders[0]);
         db::ServerConnection connection(folders[0]);
-        const bool granted = db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
-                                                      data::DefaultSchema::Report().tableName);
+        const db::ServerSchema::Made made = db::ServerSchema::Create(
+            connection, data::DefaultSchema::Schemas(), data::DefaultSchema::Report().tableName,
+            data::DefaultSchema::Rules());
         for (const auto& [file, schema] : data::DefaultSchema::All())
             out << "created table " << schema.tableName << "\n";
-        out << DeskGroupsLine(granted) << "\n";
+        for (const QString& line : made.rules)
+            out << line << "\n";
+        out << DeskGroupsLine(made.granted) << "\n";
         out << SetSessionDefaults(connection) << "\n";
         return 0;
     }

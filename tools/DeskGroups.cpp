@@ -2,10 +2,13 @@
 
 #include "data/DefaultSchema.h"
 #include "db/server/DeskGroups.h"
+#include "db/server/ServerRules.h"
 
-bool GrantDeskGroups(db::ServerConnection& server) {
-    return db::DeskGroups::Grant(server, data::DefaultSchema::Schemas(),
-                                 data::DefaultSchema::Report().tableName);
+QStringList SetUpServerTables(db::ServerConnection& server) {
+    QStringList lines = db::ServerRules::Make(server, data::DefaultSchema::Rules());
+    lines << DeskGroupsLine(db::DeskGroups::Grant(server, data::DefaultSchema::Schemas(),
+                                                  data::DefaultSchema::Report().tableName));
+    return lines;
 }
 
 QString DeskGroupsLine(bool made) {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class ServerConnection;
 }
 
-// Grants the desks' group roles their rights on the program's four tables on a server, inside the
-// connection's transaction: whether the groups were made and granted (db::DeskGroups::Grant).
-bool GrantDeskGroups(db::ServerConnection& server);
+// Makes the rules between the rows of the program's four tables on a server where their rows keep
+// them (db::ServerRules) and grants the desks' group roles their rights (db::DeskGroups::Grant),
+// inside the connection's transaction: a line for each rule and one for the groups.
+QStringList SetUpServerTables(db::ServerConnection& server);
 
 // The line that tells the administrator whether the desks' group roles were made and granted
 // their rights on the new tables.

@@ -166,7 +166,7 @@ QStringList WriteAll(const std::vector<OpenTable>& tables, bool codePageNamed,
             report << Report(table, written, server != nullptr);
         }
         if (server) {
-            report << DeskGroupsLine(GrantDeskGroups(*server));
+            report << SetUpServerTables(*server);
             server->Commit({});
             report << SetSessionDefaults(*server);
         }

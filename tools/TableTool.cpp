@@ -4,6 +4,7 @@
 #include "CreateCommand.h"
 #include "DumpCommand.h"
 #include "ImportCommand.h"
+#include "UpgradeCommand.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
 #include "core/Utf8Locale.h"
@@ -37,6 +38,9 @@ const QList<Command>& Commands() {
          QStringLiteral("makes new tables (files or on a server) of the old program's Paradox "
                         "tables"),
          RunImportCommand},
+        {QStringLiteral("upgrade"), QStringLiteral("upgrade URL"),
+         QStringLiteral("brings an earlier version's tables on a server up to date"),
+         RunUpgradeCommand},
     };
     return commands;
 }
@@ -62,9 +66,9 @@ int main(int argc, char** argv) {
 
     core::CommandLine commandLine(QStringLiteral("tabletool"));
     commandLine.parser.setApplicationDescription(Description());
-    commandLine.parser.addPositionalArgument(QStringLiteral("command"),
-                                             QStringLiteral("create, dump, copy or import."),
-                                             QStringLiteral("COMMAND [ARGUMENTS...]"));
+    commandLine.parser.addPositionalArgument(
+        QStringLiteral("command"), QStringLiteral("create, dump, copy, import or upgrade."),
+        QStringLiteral("COMMAND [ARGUMENTS...]"));
     // What follows the command belongs to it.
     commandLine.parser.setOptionsAfterPositionalArgumentsMode(
         QCommandLineParser::ParseAsPositionalArguments);

@@ -212,6 +212,11 @@ TEST_P(TTableTest, RowsChangedOrDeletedByOtherMeansAreSeenAtTheNextScan) {
 }
 
 TEST_P(TTableTest, AWriteKeepsItsRowsAllTogetherOrNone) {
+    // The student and the courses that the rows name, as a server's rules want them.
+    storage_->Insert(QStringLiteral("stdata"),
+                     {{Value(7), Value(u"f"), Value(u"l"), Value(1400), Value(1)}});
+    for (int course = 1; course <= 4; ++course)
+        storage_->Insert(QStringLiteral("bdata"), {{Value(course), Value(u"c"), Value(3)}});
     db::TTable t(QStringLiteral("Table3"), QStringLiteral("vahed.db"));
     const auto post = [&](int course) {
         t.Open();

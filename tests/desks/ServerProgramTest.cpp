@@ -216,7 +216,7 @@ TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) 
 TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
     TestDatabase database;
     database.CreateDefaultTables();
-    database.Exec(QStringLiteral("DROP TABLE bdata"));
+    database.Exec(QStringLiteral("DROP TABLE bdata CASCADE"));
     EXPECT_EQ(testsupport::RunProgramScenario(&boxes_, {}, database.Url()), 1);
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_TRUE(boxes_.Boxes()[0].text.contains(

@@ -125,13 +125,13 @@ TEST_P(Desks, AUnitSelectionKilledPartWayLeavesAllItsRowsOrNone) {
 TEST_P(Desks, TwoReportsMadeAtOnceEachShowTheirOwnStudentOnly) {
     FillStudents(20000);
     storage_->Insert(QStringLiteral("stdata"),
-                     {{Value(501), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)},
-                      {Value(502), Value(u"Omid"), Value(u"Rahimi"), Value(1402), Value(6)}});
+                     {{Value(30501), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)},
+                      {Value(30502), Value(u"Omid"), Value(u"Rahimi"), Value(1402), Value(6)}});
     for (int c = 1; c <= 6; ++c)
         storage_->Insert(QStringLiteral("bdata"),
                          {{Value(c), Value(QStringLiteral("Course%1").arg(c)), Value(3)}});
     for (int c = 1; c <= 6; ++c)
-        storage_->Insert(QStringLiteral("vahed"), {{Value(500 + 1 + c % 2), Value(c)}});
+        storage_->Insert(QStringLiteral("vahed"), {{Value(30500 + 1 + c % 2), Value(c)}});
     constexpr int Rounds = 4;
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE(round);

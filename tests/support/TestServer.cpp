@@ -284,7 +284,7 @@ void TestDatabase::Insert(const QString& table, const QList<QList<db::Value>>& r
 void TestDatabase::CreateDefaultTables() const {
     db::ServerConnection connection(Url());
     db::ServerSchema::Create(connection, data::DefaultSchema::Schemas(),
-                             data::DefaultSchema::Report().tableName);
+                             data::DefaultSchema::Report().tableName, data::DefaultSchema::Rules());
 }
 
 void TestDatabase::CreateRole(const QString& role, const QString& rights) const {

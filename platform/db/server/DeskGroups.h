@@ -17,11 +17,15 @@ class DeskGroups {
 public:
     static inline const QString Registering = QStringLiteral("unitselection_desk");
     static inline const QString Looking = QStringLiteral("unitselection_viewer");
+    // The function that empties the report table for a desk that may add to it.
+    static inline const QString EmptyFunction = QStringLiteral("unitselection_empty");
 
     // Makes the groups where missing and grants them their rights on those of the tables that are
-    // on the server, in the connection's transaction; the report table, emptied and filled again
-    // by every report from any desk, may also be emptied. False, granting nothing, when the groups
-    // are missing and the connected role may not make roles.
+    // on the server, in the connection's transaction, in place of those they had; the report
+    // table, emptied and filled again by every report from any desk, is emptied through a
+    // function (EmptyFunction), never by a right to delete. Only the groups may call the
+    // program's functions. False, granting nothing, when the groups are missing and the connected
+    // role may not make roles.
     static bool Grant(ServerConnection& connection, const QList<TableSchema>& tables,
                       const QString& reportTable);
 };

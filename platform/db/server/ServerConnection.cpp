@@ -2,6 +2,7 @@
 
 #include "db/EngineError.h"
 #include "db/server/ConnectionStop.h"
+#include "db/server/ServerWords.h"
 #include "db/server/SessionLimits.h"
 
 #include <QRegularExpression>
@@ -239,7 +240,10 @@ void ServerConnection::ThrowIfRefused() {
     const QRegularExpressionMatch found = code.match(message);
     const bool refused = (found.hasMatch() && found.captured(2).startsWith(u"28")) ||
                          message.contains(u"fe_sendauth:");
-    QStringList lines{refused ? Refused : Unreachable};
+    QStringList lines{refused ? Refused
+                              : ServerWords::ForConnection(found.captured(2),
+                                                           QString::fromUtf8(PQdb(conn_.get())),
+                                                           Unreachable)};
     for (QString line : Lines(message.toUtf8().constData())) {
         if (line.startsWith(u"LOCATION:"))
             continue;
@@ -342,12 +346,8 @@ QStringList ServerConnection::Describe(const pg_result* result, const QString& t
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || code.startsWith("08") ||
         code.startsWith("57P"))
         lines << Unreachable;
-    else if (code == "55P03" || code == "40P01")
-        lines << QStringLiteral("The table file is locked by another program.");
-    else if (code == "42501" || code == "25006")
-        lines << QStringLiteral("The table can only be read.");
-    else if (code == "42P01")
-        lines << QStringLiteral("The table does not exist on the database server.");
+    else if (const QString meaning = ServerWords::Meaning(code, result); !meaning.isEmpty())
+        lines << meaning;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (primary != nullptr)
         lines << QStringLiteral("PostgreSQL: %1 (%2)")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/TableRule.h"
 #include "db/TableSchema.h"
 
 #include <QList>
@@ -15,14 +16,27 @@ class ServerConnection;
 // triggers that keep the change table true for every program that writes).
 class ServerSchema {
 public:
+    // What Create made beside the tables: whether the groups were made and granted, and a line
+    // for each rule.
+    struct Made {
+        bool granted = false;
+        QStringList rules;
+    };
+
     // Makes the tables inside the connection's transaction, in the first schema of the search
     // path; refuses, and makes none, when any of them exists already.
     static void CreateIn(ServerConnection& connection, const QList<TableSchema>& tables);
-    // The same in a transaction of its own, with the desks' group roles granted their rights
-    // (DeskGroups; reportTable is the table that every report empties): whether the groups were
-    // made and granted.
-    static bool Create(ServerConnection& connection, const QList<TableSchema>& tables,
-                       const QString& reportTable);
+    // The same in a transaction of its own, with the rules between the rows made server
+    // constraints (ServerRules) and the desks' group roles granted their rights (DeskGroups;
+    // reportTable is the table that every report empties).
+    static Made Create(ServerConnection& connection, const QList<TableSchema>& tables,
+                       const QString& reportTable, const QList<TableRule>& rules);
+    // Brings the tables that an earlier version made up to this one, in a transaction of its
+    // own: the shared objects and functions replaced, missing tables and hidden columns added,
+    // the rules made where the rows keep them, the groups' rights granted afresh, old write tokens
+    // removed. A line for each thing done.
+    static QStringList Upgrade(ServerConnection& connection, const QList<TableSchema>& tables,
+                               const QString& reportTable, const QList<TableRule>& rules);
     // Removes the tables and their change rows, inside the connection's transaction.
     static void DropIn(ServerConnection& connection, const QStringList& tableNames);
     // Whether a table of this name exists (as the search path finds it).
@@ -30,16 +44,31 @@ public:
     // Makes a group role (one that cannot log in) when there is none of that name; false, making
     // nothing, when it is missing and the connected role may not make roles.
     static bool EnsureGroup(ServerConnection& connection, const QString& group);
-    // Grants a group rights on a table ("SELECT", "INSERT", "DELETE"): INSERT on the fields
-    // alone, so that no insert gives the hidden columns a value of its own.
+    // Grants a group rights on a table ("SELECT", "INSERT") in place of those it had: INSERT on
+    // the fields alone, so that no insert gives the hidden columns a value of its own.
     static void Grant(ServerConnection& connection, const QString& group, const QString& table,
                       const QStringList& rights);
     // The server's type for a field.
     static QString Declaration(const FieldDef& field);
+    // How the program's functions run: with their owner's rights, so that a desk needs no right
+    // on the change table beyond reading it, and a search path fixed to the tables' schema, so
+    // that they find no other objects.
+    static QString Definer(ServerConnection& connection);
+    // The statement, inside a function, that bounds how long a desk's login may leave a
+    // transaction that holds a table's write lock idle: the server ends it then, so that no lock
+    // of a desk outlives its work. The administrator's own tools are not bounded.
+    static QString IdleBound();
 
 private:
+    // The change table and the functions that every table's write uses, made or replaced.
+    static void CreateShared(ServerConnection& connection);
     // The table of the writes' tokens and its functions (ServerConnection::BeginWrite).
     static void CreateWriteTokens(ServerConnection& connection, const QString& definer);
+    static void CreateTable(ServerConnection& connection, const TableSchema& table);
+    // The table's triggers and its change row, made or replaced.
+    static void CreateTriggers(ServerConnection& connection, const QString& tableName);
+    // Adds what an earlier version's table lacks; a line for each thing added.
+    static QStringList UpgradeTable(ServerConnection& connection, const TableSchema& table);
 };
 
 } // namespace db

@@ -61,15 +61,23 @@ void ServerTable::ReadSchema() {
     const ServerResult result = connection_->Exec(
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
         "has_any_column_privilege(a.attrelid, 'INSERT') AND NOT pg_is_in_recovery() "
-        "AND NOT current_setting('transaction_read_only')::boolean "
+        "AND NOT current_setting('transaction_read_only')::boolean, "
+        "has_table_privilege(a.attrelid, 'DELETE') OR to_regprocedure('unitselection_empty(text)') "
+        "IS NULL, (SELECT string_agg(c.conname || E'\\t' || d.description, E'\\n') FROM "
+        "pg_constraint c JOIN pg_description d ON d.objoid = c.oid AND d.classoid = "
+        "'pg_constraint'::regclass WHERE c.conrelid = a.attrelid) "
         "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
         "AND NOT a.attisdropped ORDER BY a.attnum",
         {Utf8(QuoteIdentifier(name_))}, name_);
     const PGresult* r = result.get();
     bool ordered = false;
+    bool deletes = true;
+    QString refusals;
     for (int row = 0; row < PQntuples(r); ++row) {
         const QString column = QString::fromUtf8(PQgetvalue(r, row, 0));
         readOnly_ = PQgetvalue(r, row, 2)[0] != 't';
+        deletes = PQgetvalue(r, row, 3)[0] == 't';
+        refusals = QString::fromUtf8(PQgetvalue(r, row, 4));
         if (column == OrderColumn)
             ordered = true;
         else if (column == StoredByColumn)
@@ -103,7 +111,14 @@ void ServerTable::ReadSchema() {
                        .arg(order, selected.join(u", "), QuoteIdentifier(ChangeTable), table));
     insert_ = Utf8(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(table, columns.join(u", "), parameters.join(u", ")));
-    deleteAll_ = Utf8(QStringLiteral("DELETE FROM %1").arg(table));
+    // A desk's login may not delete: the report table is emptied through the owner's function.
+    deleteAll_ = deletes ? Utf8(QStringLiteral("DELETE FROM %1").arg(table))
+                         : QByteArrayLiteral("SELECT \"unitselection_empty\"($1)");
+    emptiedByFunction_ = !deletes;
+    // The windows' words for a row that a rule of the table refuses, by the rule's name.
+    for (const QString& line : refusals.split(u'\n', Qt::SkipEmptyParts))
+        if (const qsizetype tab = line.indexOf(u'\t'); tab > 0)
+            refusals_.append({line.left(tab), line.mid(tab + 1)});
 }
 
 bool ServerTable::ReadFrom(std::int64_t after) {
@@ -221,14 +236,19 @@ void ServerTable::Insert(const QList<Value>& row) {
         connection_->Exec(insert_.constData(), params, name_);
         connection_->NoteRow(name_, params);
     } catch (const core::Exception& e) {
-        throw EngineError::Make(QStringList{QStringLiteral("The row could not be stored.")} +
-                                e.Message().split(u'\n'));
+        QStringList lines{QStringLiteral("The row could not be stored.")};
+        // A rule that another program's row made the window's own test miss: its words first.
+        for (const auto& [rule, words] : refusals_)
+            if (e.Message().contains(u'"' + rule + u'"'))
+                lines.prepend(words);
+        throw EngineError::Make(lines + e.Message().split(u'\n'));
     }
     // The next scan reads the row back with those of other desks, in the order they were stored.
 }
 
 void ServerTable::DeleteAll() {
-    connection_->Exec(deleteAll_.constData(), {}, name_);
+    connection_->Exec(deleteAll_.constData(),
+                      emptiedByFunction_ ? ServerParams{Utf8(name_)} : ServerParams{}, name_);
     read_.reset(); // what it reads is gone
     snapshot_.reset();
 }

@@ -35,8 +35,11 @@ public:
     // hidden like the ordering column, and absent from tables made before they were added.
     static inline const QString StoredByColumn = QStringLiteral("stored_by");
     static inline const QString StoredAtColumn = QStringLiteral("stored_at");
+    // Columns of the program's own ("unitselection_stcode", through which a rule lets a value
+    // through) are hidden likewise.
     static bool Hidden(const QString& column) {
-        return column == OrderColumn || column == StoredByColumn || column == StoredAtColumn;
+        return column == OrderColumn || column == StoredByColumn || column == StoredAtColumn ||
+               column.startsWith(u"unitselection_");
     }
 
     // The table named by a component's bare file name ("stdata.db" is the table "stdata").
@@ -83,6 +86,8 @@ private:
     bool readOnly_ = false;
     bool origins_ = false;
     QByteArray select_, insert_, deleteAll_;
+    bool emptiedByFunction_ = false;
+    QList<std::pair<QString, QString>> refusals_; // a rule's name, the window's words
     std::shared_ptr<Snapshot> snapshot_;
     // The first read, in the background, until the first scan takes it.
     std::unique_ptr<ServerSnapshotRead> read_;

@@ -91,6 +91,7 @@ TEST_F(DeskGroup, NeitherGroupMayChangeRemoveLockOrAlterTheRegisteredRows) {
 TEST_F(DeskGroup, ADeskStoresRowsUnderItsOwnNameAndNoInsertMayNameAnother) {
     db::Database::UseServer(database_->Url(desk_));
     Store(QStringLiteral("stdata.db"), {{QStringLiteral("code"), Value(2)}});
+    Store(QStringLiteral("bdata.db"), {{QStringLiteral("code"), Value(5)}});
     Store(QStringLiteral("vahed.db"),
           {{QStringLiteral("stcode"), Value(2)}, {QStringLiteral("bcode"), Value(5)}});
     EXPECT_EQ(

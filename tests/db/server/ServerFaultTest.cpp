@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <arpa/inet.h>
@@ -138,9 +139,11 @@ TEST_F(ServerFault, ALockHeldPastTheTimeoutGivesTheLockErrorAndStoresNothing) {
     t.Append();
     t.SetFieldValue(u"code", Value(1));
     const QString error = ErrorOf([&] { t.Post(); });
-    EXPECT_TRUE(error.startsWith(u"The row could not be stored.\n"
-                                 u"The table file is locked by another program.\n"))
-        << error.toStdString();
+    // The server tells how long the other desk has held it; never of a table file.
+    static const QRegularExpression told(
+        QStringLiteral("^The row could not be stored.\nAnother desk is storing into the table "
+                       "\\(for [0-9]+ s now\\); try again in a moment.\n"));
+    EXPECT_TRUE(told.match(error).hasMatch()) << error.toStdString();
     EXPECT_TRUE(error.endsWith(u"Table: stdata")) << error.toStdString();
 
     holder.write("ROLLBACK;\n\\q\n");
