@@ -2,6 +2,7 @@
 // write lock, and nothing more; a desk that only looks may read and fill the report table. Every
 // refusal is the server's own, checked by plain SQL as a member of each group.
 #include "data/DefaultSchema.h"
+#include "data/Messages.h"
 #include "db/Helpers.h"
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"
@@ -9,6 +10,9 @@
 #include "db/server/DeskGroups.h"
 #include "support/TestServer.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -76,7 +80,10 @@ TEST_F(DeskGroup, NeitherGroupMayChangeRemoveLockOrAlterTheRegisteredRows) {
     const QList<std::pair<QString, QString>> tables{
         {QStringLiteral("stdata"), QStringLiteral("code")},
         {QStringLiteral("bdata"), QStringLiteral("code")},
-        {QStringLiteral("vahed"), QStringLiteral("stcode")}};
+        {QStringLiteral("vahed"), QStringLiteral("stcode")},
+        // The report table too: a report empties it through the owner's function, and a right
+        // to delete would also lock it in every mode, holding every other desk's report off.
+        {QStringLiteral("show"), QStringLiteral("code")}};
     for (const QString& role : {desk_, viewer_})
         for (const auto& [table, column] : tables)
             for (const QString& statement : statements) {
@@ -136,6 +143,103 @@ TEST_F(DeskGroup, ADeskThatOnlyLooksReadsFillsTheReportTableAndTakesNoRegistrati
                 .find("permission denied"),
             std::string::npos)
             << table;
+}
+
+TEST_F(DeskGroup, TheServerRefusesWhatNoWindowStoresAndKeepsWhatOneDoes) {
+    database_->Insert(QStringLiteral("bdata"), {{Value(7), Value(u"c"), Value(30)}});
+    // In this order, as a desk's login in psql; the rule that refuses, or none.
+    const QList<std::pair<const char*, const char*>> cases{
+        {"INSERT INTO stdata (code) VALUES (1)", "stdata_code_unique"},
+        {"INSERT INTO bdata (code) VALUES (7)", "bdata_code_unique"},
+        {"INSERT INTO vahed (stcode, bcode) VALUES (424242, 999999)", "vahed_stcode_names_stdata"},
+        {"INSERT INTO vahed (stcode, bcode) VALUES (1, 999999)", "vahed_bcode_names_bdata"},
+        {"INSERT INTO vahed (stcode, bcode, unitselection_stcode) VALUES (1, 7, 1)",
+         "unitselection_stcode"},
+        // What the windows store: any code and units, a confirm that found no student (0), the
+        // same student's sets from two openings, more than one opening's ceiling of units.
+        {"INSERT INTO stdata (code) VALUES (-1)", ""},
+        {"INSERT INTO bdata (code, vahed) VALUES (-5, -5)", ""},
+        {"INSERT INTO vahed (stcode, bcode) VALUES (0, 7)", ""},
+        {"INSERT INTO vahed (stcode, bcode) SELECT 1, 7 FROM generate_series(1, 10)", ""},
+        {"INSERT INTO vahed (stcode, bcode) VALUES (-1, 7), (1, 7)", ""},
+    };
+    for (const auto& [sql, rule] : cases) {
+        const std::string refusal = Refusal(desk_, QString::fromLatin1(sql));
+        if (*rule == '\0')
+            EXPECT_EQ(refusal, "") << sql;
+        else
+            EXPECT_NE(refusal.find(rule), std::string::npos) << sql << ": " << refusal;
+    }
+    EXPECT_EQ(database_->Query(QStringLiteral("SELECT count(*), sum(vahed.bcode) FROM vahed")),
+              (Rows{{13, 91}}));
+}
+
+TEST_F(DeskGroup, ARowARuleRefusesIsToldInTheWindowsOwnWords) {
+    db::Database::UseServer(database_->Url(desk_));
+    // Posted without the window's scan, as when another program stored the code meanwhile.
+    db::TTable students(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    students.Open();
+    students.Append();
+    students.SetFieldValue(u"code", Value(1));
+    const QStringList lines = ErrorOf([&] { students.Post(); }).split(u'\n');
+    EXPECT_EQ(lines.value(0), data::Messages::StudentCodeTaken) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.value(1), QStringLiteral("The row could not be stored."));
+    EXPECT_EQ(lines.last(), QStringLiteral("Table: stdata"));
+}
+
+TEST_F(DeskGroup, OnlyTheGroupsCallTheProgramsFunctionsAndEachLoginsTokensAreItsOwn) {
+    const QString stranger = database_->Name() + QStringLiteral("_stranger");
+    database_->Exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(stranger));
+    for (const char* call :
+         {"SELECT unitselection_write('forged', NULL)", "SELECT unitselection_stored('forged')",
+          "SELECT unitselection_lock('show')", "SELECT unitselection_empty('show')"})
+        EXPECT_NE(Refusal(stranger, QString::fromLatin1(call)).find("permission denied"),
+                  std::string::npos)
+            << call;
+    // The viewer may empty the report table, and no other.
+    EXPECT_EQ(Refusal(viewer_, QStringLiteral("SELECT unitselection_empty('show')")), "");
+    EXPECT_NE(Refusal(desk_, QStringLiteral("SELECT unitselection_empty('stdata')")),
+              std::string());
+
+    // A token forged by one login neither blocks nor settles another's; a write removes tokens
+    // left for a day.
+    database_->Exec(
+        QStringLiteral("INSERT INTO unitselection_writes (token, stored_by, "
+                       "stored_at) VALUES ('gone', 'left', now() - interval '2 days')"));
+    EXPECT_EQ(Refusal(viewer_, QStringLiteral("SELECT unitselection_write('t', NULL)")), "");
+    EXPECT_EQ(Refusal(desk_, QStringLiteral("SELECT unitselection_write('t', NULL)")), "");
+    const auto stored = [&](const QString& role) {
+        return database_->Query(QStringLiteral("SELECT count(*) FROM unitselection_writes WHERE "
+                                               "stored_by = $1"),
+                                {Value(role)});
+    };
+    EXPECT_EQ(Refusal(viewer_, QStringLiteral("SELECT unitselection_stored('t')")), "");
+    EXPECT_EQ(stored(viewer_), (Rows{{0}}));
+    EXPECT_EQ(stored(desk_), (Rows{{1}}));
+    EXPECT_EQ(stored(QStringLiteral("left")), (Rows{{0}}));
+}
+
+TEST_F(DeskGroup, AWriteLeftOpenByADeskLoginIsEndedAndTheOtherDesksStore) {
+    // A login in psql that turns the server's idle limit off, takes the write lock and goes away.
+    QProcess holder;
+    holder.start(QStringLiteral("psql"), {QStringLiteral("-qAt"), database_->Url(desk_)});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("SET idle_in_transaction_session_timeout = 0;\nBEGIN;\n"
+                 "SELECT unitselection_lock('stdata');\nSELECT 'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    // The server ends the idle transaction itself, freeing the lock.
+    QDeadlineTimer deadline(60000);
+    while (!database_
+                ->Query(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = $1"),
+                        {Value(desk_)})
+                .isEmpty() &&
+           !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(deadline.hasExpired());
+    EXPECT_EQ(Refusal(desk_, QStringLiteral("INSERT INTO stdata (code) VALUES (2)")), "");
+    holder.write("\\q\n");
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(5000));
 }
 
 } // namespace
