@@ -171,7 +171,7 @@ void ServerSchema::CreateShared(ServerConnection& connection) {
             "quote_ident(name), 'INSERT') THEN RAISE insufficient_privilege USING MESSAGE = "
             "'permission denied for table ' || name; END IF; %3 BEGIN PERFORM 1 FROM %2 WHERE "
             "\"table_name\" = name FOR UPDATE; EXCEPTION WHEN lock_not_available THEN SELECT "
-            "extract(epoch FROM now() - min(a.xact_start))::bigint INTO held FROM pg_locks l JOIN "
+            "extract(epoch FROM clock_timestamp() - min(a.xact_start))::bigint INTO held FROM pg_locks l JOIN "
             "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'relation' AND l.relation = "
             "'%2'::regclass AND l.mode = 'RowShareLock' AND l.granted AND l.pid <> "
             "pg_backend_pid(); RAISE lock_not_available USING MESSAGE = 'another desk is storing "

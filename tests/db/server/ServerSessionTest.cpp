@@ -31,7 +31,7 @@ using testsupport::TestServer;
 constexpr std::chrono::milliseconds Deadline{3000}; // the shortest a desk's setting allows
 
 const QString Unreachable = QStringLiteral("The database server cannot be reached.");
-const QString Locked = QStringLiteral("The table file is locked by another program.");
+const QString Locked = QStringLiteral("Another desk is storing into the table");
 const QString Standby = QStringLiteral("waiting for its synchronous standby");
 const QString Lacking = QStringLiteral("The database server lacks rows that this desk stored");
 
@@ -175,7 +175,8 @@ TEST_F(ServerSession, ACommitWaitingForAMissingStandbySaysSoAndStoresOnceWhenItI
     TestDatabase database(pair.Url());
     database.CreateDefaultTables();
     db::Database::UseServer(database.Url(), Deadline);
-    db::TTable table(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    // The report table, which has no rule of one row per code: the same row goes in again.
+    db::TTable table(QStringLiteral("Table1"), QStringLiteral("show.db"));
     table.Open();
     pair.StopStandby();
 
@@ -185,8 +186,8 @@ TEST_F(ServerSession, ACommitWaitingForAMissingStandbySaysSoAndStoresOnceWhenItI
     const QString again = Store(table, 7);
     db::ServerConnection other(database.Url(), Deadline);
     const QString otherDesk = ErrorOf([&] {
-        other.BeginWrite(QStringLiteral("stdata"));
-        other.Exec("SELECT unitselection_lock('stdata')", {}, QStringLiteral("stdata"));
+        other.BeginWrite(QStringLiteral("show"));
+        other.Exec("SELECT unitselection_lock('show')", {}, QStringLiteral("show"));
     });
     for (const QString& error : {first, again, otherDesk}) {
         EXPECT_TRUE(error.contains(Standby)) << error.toStdString();
@@ -197,10 +198,10 @@ TEST_F(ServerSession, ACommitWaitingForAMissingStandbySaysSoAndStoresOnceWhenItI
     // Once the standby is back the waiting commit ends, and the same confirm stores nothing twice.
     pair.StartStandby();
     WaitFor(
-        [&] { return database.Query(QStringLiteral("SELECT count(*) FROM stdata")) == Rows{{1}}; },
+        [&] { return database.Query(QStringLiteral("SELECT count(*) FROM show")) == Rows{{1}}; },
         "the waiting commit ended");
     EXPECT_EQ(Store(table, 7), QString());
-    EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM stdata")), (Rows{{7}}));
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM show")), (Rows{{7}}));
 }
 
 // An asynchronous standby promoted after the primary is lost: where it had every write the desk
