@@ -20,7 +20,7 @@ void Registration::CountTaken(db::TTable& table, const vcl::TEdit& codeBox, int&
     data::Walk(table, [&] {
         const db::Value stored = table.FieldValue(QStringLiteral("code"));
         const std::int32_t typed = core::IntegerText::StrToInt(codeBox.Text());
-        if (data::VarEquals(stored, typed))
+        if (data::VarEquals(stored, typed, {u"code", table}))
             ++taken;
     });
 }

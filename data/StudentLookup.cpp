@@ -50,7 +50,7 @@ std::optional<std::int32_t> StudentLookup::ResolveCode(db::TTable& students,
         u"lname", lastName,
         [&] {
             if (FirstNameMatches(students, firstName))
-                code = VarToInt(students.FieldValue(u"code"));
+                code = VarToInt(students.FieldValue(u"code"), {u"code", students});
         },
         db::TextMatch::Name);
     students.Close();
@@ -68,11 +68,11 @@ StudentLookup::Student StudentLookup::Resolve(db::TTable& students, const QStrin
             if (!FirstNameMatches(students, firstName))
                 return;
             found.known = true;
-            found.code = VarToInt(students.FieldValue(u"code"));
+            found.code = VarToInt(students.FieldValue(u"code"), {u"code", students});
             found.fname = VarToStr(students.FieldValue(u"fname"));
             found.lname = VarToStr(students.FieldValue(u"lname"));
-            found.nidnumber = VarToInt(students.FieldValue(u"nidnumber"));
-            found.entered = VarToInt(students.FieldValue(u"entered"));
+            found.nidnumber = VarToInt(students.FieldValue(u"nidnumber"), {u"nidnumber", students});
+            found.entered = VarToInt(students.FieldValue(u"entered"), {u"entered", students});
         },
         db::TextMatch::Name);
     students.Close();

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/IntegerText.h"
 #include "core/RealText.h"
+#include "db/TTable.h"
 
 #include <cmath>
 #include <limits>
@@ -10,10 +11,16 @@
 namespace data {
 namespace {
 
-core::Exception CannotConvert(const QString& from, const QString& to) {
-    return core::Exception(
-        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to),
-        QStringLiteral("EVariantTypeCastError"));
+core::Exception CannotConvert(const QString& from, const QString& to,
+                              const ReadFrom* place = nullptr) {
+    QString message =
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to);
+    if (place != nullptr) {
+        message += QStringLiteral("\nField: %1").arg(place->field);
+        if (const QString where = place->table.StorageLine(); !where.isEmpty())
+            message += u'\n' + where;
+    }
+    return core::Exception(message, QStringLiteral("EVariantTypeCastError"));
 }
 
 core::Exception RangeCheck() {
@@ -27,15 +34,7 @@ std::int32_t InRange(double number) {
     return static_cast<std::int32_t>(number);
 }
 
-} // namespace
-
-QString VarToStr(const db::Value& value) {
-    if (std::optional<QString> text = value.AsText())
-        return *std::move(text);
-    throw CannotConvert(value.TypeName(), QStringLiteral("String"));
-}
-
-std::int32_t VarToInt(const db::Value& value) {
+std::int32_t ToInt(const db::Value& value, const ReadFrom* from) {
     switch (value.kind()) {
     case db::Value::Kind::Null:
         throw CannotConvert(value.TypeName(), QStringLiteral("Integer"));
@@ -47,22 +46,14 @@ std::int32_t VarToInt(const db::Value& value) {
     case db::Value::Kind::Text: {
         const core::IntegerText::Result r = core::IntegerText::Parse(value.Text());
         if (r.status == core::IntegerText::Status::Invalid)
-            throw CannotConvert(value.TypeName(), QStringLiteral("Boolean"));
+            throw CannotConvert(value.TypeName(), QStringLiteral("Boolean"), from);
         return InRange(static_cast<double>(r.value));
     }
     }
     return 0;
 }
 
-bool VarEquals(const db::Value& stored, const QString& typed) {
-    return stored.ReadsAs(typed);
-}
-
-bool NameEquals(const db::Value& stored, const QString& typed) {
-    return stored.ReadsAs(typed, db::TextMatch::Name);
-}
-
-bool VarEquals(const db::Value& stored, std::int32_t number) {
+bool EqualsNumber(const db::Value& stored, std::int32_t number, const ReadFrom* from) {
     switch (stored.kind()) {
     case db::Value::Kind::Null:
         return false;
@@ -73,11 +64,43 @@ bool VarEquals(const db::Value& stored, std::int32_t number) {
     case db::Value::Kind::Text: {
         const std::optional<double> real = core::ParseReal(stored.Text());
         if (!real)
-            throw CannotConvert(stored.TypeName(), QStringLiteral("Double"));
+            throw CannotConvert(stored.TypeName(), QStringLiteral("Double"), from);
         return *real == static_cast<double>(number);
     }
     }
     return false;
+}
+
+} // namespace
+
+QString VarToStr(const db::Value& value) {
+    if (std::optional<QString> text = value.AsText())
+        return *std::move(text);
+    throw CannotConvert(value.TypeName(), QStringLiteral("String"));
+}
+
+bool VarEquals(const db::Value& stored, const QString& typed) {
+    return stored.ReadsAs(typed);
+}
+
+bool NameEquals(const db::Value& stored, const QString& typed) {
+    return stored.ReadsAs(typed, db::TextMatch::Name);
+}
+
+std::int32_t VarToInt(const db::Value& value) {
+    return ToInt(value, nullptr);
+}
+
+std::int32_t VarToInt(const db::Value& value, const ReadFrom& from) {
+    return ToInt(value, &from);
+}
+
+bool VarEquals(const db::Value& stored, std::int32_t number) {
+    return EqualsNumber(stored, number, nullptr);
+}
+
+bool VarEquals(const db::Value& stored, std::int32_t number, const ReadFrom& from) {
+    return EqualsNumber(stored, number, &from);
 }
 
 } // namespace data

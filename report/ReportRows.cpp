@@ -12,8 +12,8 @@ ReportRows::ReportRows(db::TTable& students, db::TTable& courses, db::TTable& se
 QList<std::int32_t> ReportRows::StudentCourseCodes(std::int32_t studentCode) {
     QList<std::int32_t> codes;
     data::Scan(selection_, [&] {
-        if (data::VarEquals(selection_.FieldValue(u"stcode"), studentCode))
-            codes << data::VarToInt(selection_.FieldValue(u"bcode"));
+        if (data::VarEquals(selection_.FieldValue(u"stcode"), studentCode, {u"stcode", selection_}))
+            codes << data::VarToInt(selection_.FieldValue(u"bcode"), {u"bcode", selection_});
     });
     return codes;
 }
@@ -28,7 +28,7 @@ bool ReportRows::Prepare(const vcl::TComboBox& lastNames, const vcl::TComboBox& 
     int appended = 0;
     for (const std::int32_t code : StudentCourseCodes(student.code)) {
         data::Scan(courses_, [&] {
-            if (!data::VarEquals(courses_.FieldValue(u"code"), code))
+            if (!data::VarEquals(courses_.FieldValue(u"code"), code, {u"code", courses_}))
                 return;
             // The course's values pass on as stored; the report table's fields convert them.
             AppendRow(student, courses_.FieldValue(u"name"), courses_.FieldValue(u"vahed"));

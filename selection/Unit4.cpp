@@ -103,10 +103,11 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
         if (!data::NameEquals(Table2->FieldValue(u"name"), ComboBox3->Text()))
             return;
         matched = true;
-        const std::int32_t units = data::VarToInt(Table2->FieldValue(u"vahed"));
+        const std::int32_t units =
+            data::VarToInt(Table2->FieldValue(u"vahed"), {u"vahed", *Table2});
         // Empty slots hold 0 too, so a course of code 0 always counts as chosen.
         for (const std::int32_t chosen : SelectedCodes)
-            if (data::VarEquals(Table2->FieldValue(u"code"), chosen))
+            if (data::VarEquals(Table2->FieldValue(u"code"), chosen, {u"code", *Table2}))
                 DuplicateFound = 1;
         if (DuplicateFound == 1) {
             vcl::ShowMessage(AlreadyChosen);
@@ -125,7 +126,7 @@ void TForm4::SpeedButton1Click(vcl::TObject* /*Sender*/) {
         }
         ++SelectedCount;
         SelectedCodes[static_cast<std::size_t>(SelectedCount - 1)] =
-            data::VarToInt(Table2->FieldValue(u"code"));
+            data::VarToInt(Table2->FieldValue(u"code"), {u"code", *Table2});
         Edit1->SetText(QString::number(newTotal));
         ListBox1->AddItem(ListLine(data::VarToStr(Table2->FieldValue(u"name")), units));
     });

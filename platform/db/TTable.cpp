@@ -12,6 +12,10 @@ TTable::TTable(QString name, QString tableName)
 
 TTable::~TTable() = default;
 
+QString TTable::StorageLine() const {
+    return storage_ ? storage_->StorageLine() : QString();
+}
+
 bool TTable::ReadOnly() const {
     return storage_ && storage_->ReadOnly();
 }

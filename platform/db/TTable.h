@@ -39,6 +39,8 @@ public:
 
     const QString& Name() const { return name_; }
     const QString& TableName() const { return tableName_; }
+    // The line that names the open table's file in the engine's messages; empty when closed.
+    QString StorageLine() const;
 
     TDataSetState State() const { return state_; }
     bool Active() const { return state_ != TDataSetState::dsInactive; }

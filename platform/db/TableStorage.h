@@ -34,6 +34,9 @@ public:
 
     // The fields in column order.
     virtual const QList<FieldDef>& Fields() const = 0;
+    // The line of the engine's messages that names where the rows live ("File: ..."); empty when
+    // the messages name no place.
+    virtual QString StorageLine() const { return {}; }
     // True when rows may be read but not added or deleted.
     virtual bool ReadOnly() const = 0;
     // Whether the table is still the one acquired, with the same rights; when it is not, a

@@ -1,7 +1,11 @@
 #include "data/Variants.h"
 
 #include "core/Exception.h"
+#include "db/TTable.h"
+#include "support/TableFixture.h"
+#include "support/TempFolder.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <optional>
 #include <type_traits>
@@ -90,6 +94,32 @@ TEST(VarEquals, StoredValueAgainstWholeNumber) {
     EXPECT_TRUE(data::VarEquals(Value(u"42.0"), 42));
     EXPECT_EQ(Outcome([] { return int(data::VarEquals(Value(u"abc"), 1)); }),
               u'!' + Msg("String", "Double"));
+}
+
+TEST(VarEquals, AStoredTypeThatCannotBeReadAsTheFieldsNamesTheFieldAndTheFile) {
+    const testsupport::TempFolder folder;
+    testsupport::TableFixture::CreateDefaultTables();
+    // A text and a blob where whole numbers belong, as another program may have stored them.
+    testsupport::TableFixture::Exec(QStringLiteral("stdata.db"),
+                                    QStringLiteral("INSERT INTO stdata (code, entered) VALUES "
+                                                   "('abc', NULL), (x'0102', 1400)"));
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.First();
+    const QString file =
+        QStringLiteral("\nField: code\nFile: ") + QDir::current().absoluteFilePath(u"stdata.db"_qs);
+    for (int row = 0; row < 2; ++row, t.Next()) {
+        SCOPED_TRACE(row);
+        const Value code = t.FieldValue(u"code");
+        EXPECT_EQ(Outcome([&] { return data::VarEquals(code, 5, {u"code", t}) ? 1 : 0; }),
+                  u'!' + Msg("String", "Double") + file);
+        EXPECT_EQ(Outcome([&] { return data::VarToInt(code, {u"code", t}); }),
+                  u'!' + Msg("String", "Boolean") + file);
+    }
+    // A field without value keeps its message as it is: nothing was stored in another type.
+    t.First();
+    EXPECT_EQ(Outcome([&] { return data::VarToInt(t.FieldValue(u"entered"), {u"entered", t}); }),
+              u'!' + Msg("Null", "Integer"));
 }
 
 } // namespace

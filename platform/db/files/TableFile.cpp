@@ -50,6 +50,27 @@ QString TableFileFromPath(const QString& path) {
     return QStringLiteral("File: %1").arg(path);
 }
 
+// Why a file that cannot be seen is not there: missing, or behind a folder that may not be searched
+// (its name cannot even be looked up there).
+QString NotFound(const QString& path) {
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno != EACCES)
+        return QStringLiteral("The table file does not exist.");
+    QStringList folders;
+    for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).path()) {
+        folders.prepend(folder);
+        if (QFileInfo(folder).isRoot())
+            break;
+    }
+    for (const QString& folder : folders)
+        if (::access(QFile::encodeName(folder).constData(), X_OK) != 0)
+            return QStringLiteral("The table file cannot be reached: the folder %1 may not be "
+                                  "searched.")
+                .arg(folder);
+    return QStringLiteral("The table file cannot be reached: a folder on its path may not be "
+                          "searched.");
+}
+
 // Writable for us, and marked writable at all: an administrator's account ignores the marks, yet a
 // file or folder that its owner made read-only stays read-only for the program.
 bool MarkedWritable(const QString& path) {
@@ -108,6 +129,10 @@ TableFile::FileSignature TableFile::FileSignature::Of(const QString& path) {
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+QString TableFile::StorageLine() const {
+    return TableFileFromPath(path_);
+}
+
 bool TableFile::OnDisk() const {
     return signature_ == FileSignature::Of(path_) && readOnly_ == !Writable(path_);
 }
@@ -117,8 +142,7 @@ std::shared_ptr<TableFile> TableFile::Acquire(const QString& fileName) {
     const QString path = QDir::current().absoluteFilePath(fileName);
     const QFileInfo info(path);
     if (!info.exists())
-        throw EngineError::Make(
-            {QStringLiteral("The table file does not exist."), TableFileFromPath(path)});
+        throw EngineError::Make({NotFound(path), TableFileFromPath(path)});
     const QString key = info.canonicalFilePath();
     // Kept only while the file on disk is the one we read: replaced, rewritten by other means or
     // with other permissions, it is opened afresh (commits of other programs show in data_version).

@@ -40,6 +40,7 @@ public:
 
     const QString& FileName() const { return fileName_; }
     const QList<FieldDef>& Fields() const override { return fields_; }
+    QString StorageLine() const override;
     bool ReadOnly() const override { return readOnly_; }
     // A file in the middle of a write stays the one written, whatever happens on disk meanwhile.
     bool Current() const override { return writing_ || OnDisk(); }

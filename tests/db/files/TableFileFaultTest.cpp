@@ -52,6 +52,22 @@ TEST_F(TableFileFault, AMissingFileIsAnErrorNamingItAndIsNeverCreated) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("nosuch.db")));
 }
 
+TEST_F(TableFileFault, AFileInAFolderThatMayNotBeSearchedSaysSoAndIsNotCalledMissing) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser searches any folder";
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("locked")));
+    TableFixture::Exec(QStringLiteral("locked/stdata.db"),
+                       QStringLiteral("CREATE TABLE stdata (code INTEGER)"));
+    ASSERT_EQ(chmod("locked", 0600), 0);
+    const QString error = OpenError(QStringLiteral("locked/stdata.db"));
+    chmod("locked", 0700);
+    EXPECT_EQ(error,
+              QStringLiteral("The table file cannot be reached: the folder %1 may not be "
+                             "searched.\nFile: %2")
+                  .arg(QDir::current().absoluteFilePath(QStringLiteral("locked")),
+                       QDir::current().absoluteFilePath(QStringLiteral("locked/stdata.db"))));
+}
+
 TEST_F(TableFileFault, DamagedFilesEachGiveTheirError) {
     const struct {
         QByteArray bytes;
