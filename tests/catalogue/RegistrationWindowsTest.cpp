@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -170,7 +171,8 @@ TEST(RegistrationWindows, AnErrorInTheScanEndsTheConfirmAndStoresNothing) {
          Which::Course,
          {{u"x", u"a", 3}},
          "11",
-         "Could not convert variant of type (String) into type (Double)"},
+         // The message as the conversion gives it, then the field and the file that hold it.
+         "Could not convert variant of type (String) into type (Double)\nField: code\nFile: %1."},
     };
     for (const auto& c : cases) {
         Desk desk(c.which, c.stored);
@@ -179,7 +181,11 @@ TEST(RegistrationWindows, AnErrorInTheScanEndsTheConfirmAndStoresNothing) {
         Fill(w, typed);
         Press(w.confirm);
 
-        EXPECT_EQ(desk.boxes.Boxes(), ErrorBox(c.error)) << c.what;
+        const QString error =
+            c.error.contains(u"%1")
+                ? c.error.arg(QDir::current().absoluteFilePath(QStringLiteral("bdata.db")))
+                : c.error;
+        EXPECT_EQ(desk.boxes.Boxes(), ErrorBox(error)) << c.what;
         EXPECT_EQ(Stored(w), c.stored) << c.what;
         EXPECT_EQ(Texts(w), typed) << c.what;
         EXPECT_TRUE(w.form->isVisible()) << c.what;
