@@ -1,5 +1,6 @@
 #include "app/DisplayCheck.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,12 +8,14 @@
 namespace {
 
 QtMessageHandler qtHandler = nullptr;
+// What the handler says: made before the failure, which may come from any depth of Qt.
+QString platformFailure;
 
 void EndOnPlatformFailure(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
     if (type == QtFatalMsg &&
         message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
-        std::fputs(qPrintable(DisplayCheck::Message() + u'\n'), stderr);
+        std::fputs(qPrintable(platformFailure + u'\n'), stderr);
         std::_Exit(1);
     }
     if (qtHandler != nullptr)
@@ -21,7 +24,13 @@ void EndOnPlatformFailure(QtMsgType type, const QMessageLogContext& context,
 
 } // namespace
 
-QString DisplayCheck::Missing(const QStringList& arguments) {
+DisplayCheck::DisplayCheck(const QString& programPath)
+    : command_(qEnvironmentVariable("UNITSEL_COMMAND_NAME")) {
+    if (command_.isEmpty())
+        command_ = QFileInfo(programPath).fileName();
+}
+
+QString DisplayCheck::Missing(const QStringList& arguments) const {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!qEnvironmentVariableIsEmpty(name))
             return QString();
@@ -32,11 +41,12 @@ QString DisplayCheck::Missing(const QStringList& arguments) {
     return Message();
 }
 
-void DisplayCheck::ExplainPlatformFailure() {
+void DisplayCheck::ExplainPlatformFailure() const {
+    platformFailure = Message();
     qtHandler = qInstallMessageHandler(EndOnPlatformFailure);
 }
 
-QString DisplayCheck::Message() {
+QString DisplayCheck::Message() const {
     const QString x11 = qEnvironmentVariable("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     QString named;
@@ -45,14 +55,14 @@ QString DisplayCheck::Message() {
     if (!wayland.isEmpty())
         named += QStringLiteral(" WAYLAND_DISPLAY=%1").arg(wayland);
     if (named.isEmpty())
-        return QStringLiteral("Project1: There is no display to show the windows on. Start the "
-                              "program on a desktop, or name a running display in DISPLAY (X11) "
-                              "or WAYLAND_DISPLAY (Wayland).");
+        return command_ + QStringLiteral(": There is no display to show the windows on. Start "
+                                         "the program on a desktop, or name a running display "
+                                         "in DISPLAY (X11) or WAYLAND_DISPLAY (Wayland).");
     // Without Qt's Wayland platform a Wayland desktop is not reached at all.
-    return QStringLiteral("Project1: The windows cannot be shown on the display named (%1). "
-                          "Start the program on a desktop, or name a running display%2.")
-        .arg(named.trimmed(), wayland.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("; on Wayland the package qt6-wayland must "
-                                                   "be installed"));
+    return QStringLiteral("%1: The windows cannot be shown on the display named (%2). Start the "
+                          "program on a desktop, or name a running display%3.")
+        .arg(command_, named.trimmed(),
+             wayland.isEmpty() ? QString()
+                               : QStringLiteral("; on Wayland the package qt6-wayland must "
+                                                "be installed"));
 }

@@ -17,11 +17,12 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     if (const std::optional<int> answered = commandLine.AnswerEarly(arguments, out))
         return *answered;
-    if (const QString missing = DisplayCheck::Missing(arguments); !missing.isEmpty()) {
+    const DisplayCheck display(QString::fromLocal8Bit(argv[0]));
+    if (const QString missing = display.Missing(arguments); !missing.isEmpty()) {
         err << missing << Qt::endl;
         return 1;
     }
-    DisplayCheck::ExplainPlatformFailure();
+    display.ExplainPlatformFailure();
 
     QApplication qtApplication(argc, argv);
     StartupOptions options;

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -19,7 +20,8 @@ struct Outcome {
 // No display at all: --help and --version must not need one.
 QProcessEnvironment WithoutDisplay(const QString& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), home);
     // Qt warns on standard error without one, which would hide a second line of ours.
@@ -113,32 +115,47 @@ TEST_F(CommandLine, HelpAndVersionPrintToStandardOutputAndEndWithoutADisplay) {
     EXPECT_FALSE(DataFolderMade()) << "the launcher made the data folder for --help or --version";
 }
 
-TEST_F(CommandLine, WithoutADisplayTheProgramSaysSoInItsOwnWordsWithExitCodeOne) {
-    const struct {
-        const char* variable;
-        const char* value;
-        const char16_t* says;
-    } cases[] = {
-        {nullptr, nullptr, u"Project1: There is no display to show the windows on."},
-        {"DISPLAY", ":9999",
-         u"Project1: The windows cannot be shown on the display named "
-         u"(DISPLAY=:9999)."},
-        {"WAYLAND_DISPLAY", "unitsel-no-such-wayland",
-         u"Project1: The windows cannot be shown on the display named "
-         u"(WAYLAND_DISPLAY=unitsel-no-such-wayland)."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.variable ? c.variable : "nothing");
-        QProcessEnvironment environment = WithoutDisplay(folder.Path());
-        if (c.variable != nullptr)
-            environment.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.value));
-        const Outcome program = RunProcess(QStringLiteral(UNITSEL_PROJECT1), {}, environment);
-        EXPECT_EQ(program.exitCode, 1) << program.err.toStdString();
-        const QString last = program.err.trimmed().section(u'\n', -1);
-        EXPECT_TRUE(last.startsWith(QString::fromUtf16(c.says))) << program.err.toStdString();
-        EXPECT_FALSE(program.err.contains(u"Reinstalling")) << program.err.toStdString();
-    }
+// Without a display the program says so in its own words, under the name of the command the
+// user ran: the program's, or the launcher's when the launcher started it.
+struct NoDisplay {
+    const char* name;
+    bool launched;
+    const char* variable; // the display named, if any
+    const char* value;
+    const char16_t* says;
+};
+
+class WithoutADisplay : public CommandLine, public testing::WithParamInterface<NoDisplay> {};
+
+TEST_P(WithoutADisplay, TheProgramSaysSoUnderTheCommandsNameWithExitCodeOne) {
+    const NoDisplay& c = GetParam();
+    QProcessEnvironment environment = WithoutDisplay(folder.Path());
+    if (c.variable != nullptr)
+        environment.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.value));
+    const Outcome run =
+        RunProcess(c.launched ? launcher : QStringLiteral(UNITSEL_PROJECT1), {}, environment);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QString last = run.err.trimmed().section(u'\n', -1);
+    EXPECT_TRUE(last.startsWith(QString::fromUtf16(c.says))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u"Reinstalling")) << run.err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WithoutADisplay,
+    testing::Values(
+        NoDisplay{"ProgramNothingNamed", false, nullptr, nullptr,
+                  u"Project1: There is no display to show the windows on."},
+        NoDisplay{"ProgramX11DisplayAway", false, "DISPLAY", ":9999",
+                  u"Project1: The windows cannot be shown on the display named (DISPLAY=:9999)."},
+        NoDisplay{"ProgramWaylandDisplayAway", false, "WAYLAND_DISPLAY", "unitsel-no-such-wayland",
+                  u"Project1: The windows cannot be shown on the display named "
+                  u"(WAYLAND_DISPLAY=unitsel-no-such-wayland)."},
+        NoDisplay{"LauncherNothingNamed", true, nullptr, nullptr,
+                  u"unitselection: There is no display to show the windows on."},
+        NoDisplay{"LauncherX11DisplayAway", true, "DISPLAY", ":9999",
+                  u"unitselection: The windows cannot be shown on the display named "
+                  u"(DISPLAY=:9999)."}),
+    [](const testing::TestParamInfo<NoDisplay>& row) { return std::string(row.param.name); });
 
 TEST_F(CommandLine, AMisuseIsOneLineOnStandardErrorWithExitCodeTwoAndStartsNothing) {
     const struct {
