@@ -46,6 +46,8 @@ protected:
                         const QStringList& arguments = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        // The setting is looked for in the home given, as when nothing names another place.
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         if (xdgDataHome != nullptr)
             environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromUtf8(xdgDataHome));
         environment.insert(QStringLiteral("HOME"), home_);
