@@ -5,6 +5,7 @@
 #include "ServerUrl.h"
 #include "SessionDefaults.h"
 #include "core/CommandLine.h"
+#include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "data/Tables.h"
 #include "db/choice/Database.h"
@@ -13,15 +14,16 @@
 #include "db/server/ServerSchema.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     core::CommandLine commandLine(QStringLiteral("tabletool create"), false);
     commandLine.parser.setApplicationDescription(
         QStringLiteral("Makes the four empty table files of the default layout (stdata.db,\n"
-                       "bdata.db, vahed.db, show.db) in a folder that exists, or the four\n"
-                       "tables on a PostgreSQL server (a URL postgresql://...) with the desks'\n"
-                       "group roles: unitselection_desk registers, unitselection_viewer only\n"
-                       "looks. Nothing is written when one of the tables is there already."));
+                       "bdata.db, vahed.db, show.db) in a folder, made when missing, or the\n"
+                       "four tables on a PostgreSQL server (a URL postgresql://...) with the\n"
+                       "desks' group roles: unitselection_desk registers, unitselection_viewer\n"
+                       "only looks. Nothing is written when one of the tables is there already."));
     commandLine.parser.addPositionalArgument(
         QStringLiteral("DIR|URL"), QStringLiteral("The folder or the server's database."));
     if (const std::optional<int> answered = commandLine.Parse(args, out, err))
@@ -44,6 +46,11 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
         out << SetSessionDefaults(connection) << "\n";
         return 0;
     }
+    // A folder that is not there yet is made, with the folders above it, as mkdir -p does; a file
+    // in its place, or a folder that may not be searched, is refused.
+    if (!QFileInfo::exists(folders[0]) && !QDir().mkpath(folders[0]))
+        throw core::Exception(QStringLiteral("the folder cannot be made: %1").arg(folders[0]),
+                              QStringLiteral("EToolError"));
     FolderPlace::Require(folders[0]);
     const QDir dir(folders[0]);
     db::TableFileSchema::CreateAll(dir.path(), data::DefaultSchema::All());

@@ -3,7 +3,9 @@
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -80,37 +82,66 @@ TEST(TableTool, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
     }
 }
 
-TEST(TableTool, BadArgumentsAndBadFilesExitNonZeroWithAClearMessage) {
+// A misuse, or a file or folder that is not to be had: the exit code and what is said.
+struct BadCall {
+    const char* name;
+    QStringList args; // "@" stands for the test's folder
+    int exitCode;
+    const char16_t* says;
+};
+
+class TableToolBadCall : public testing::TestWithParam<BadCall> {};
+
+TEST_P(TableToolBadCall, ExitsNonZeroWithAClearMessage) {
     testsupport::TempFolder folder;
-    const struct {
-        QStringList args;
-        int exitCode;
-        const char16_t* says;
-    } cases[] = {
-        {{}, 2, u"Usage: tabletool [options] COMMAND"},
-        {{QStringLiteral("frobnicate")}, 2, u"tabletool: Unknown command 'frobnicate'."},
-        {{QStringLiteral("--frobnicate")}, 2, u"tabletool: Unknown option 'frobnicate'."},
-        {{QStringLiteral("dump")}, 2, u"tabletool dump: One table file expected."},
-        {{QStringLiteral("dump"), QStringLiteral("-x"), QStringLiteral("f.db")},
-         2,
-         u"tabletool dump: Unknown option 'x'."},
-        {{QStringLiteral("create"), QStringLiteral("a"), QStringLiteral("b")},
-         2,
-         u"tabletool create: One folder or database URL expected."},
-        {{QStringLiteral("dump"), folder.File(QStringLiteral("missing.db"))}, 1, u"does not exist"},
-        {{QStringLiteral("create"), folder.File(QStringLiteral("nofolder"))}, 1, u"does not exist"},
-    };
-    for (const auto& c : cases) {
-        const TableTool::Result r = TableTool::Run(c.args);
-        const std::string shown = c.args.join(u' ').toStdString();
-        EXPECT_EQ(r.exitCode, c.exitCode) << shown;
-        EXPECT_TRUE(r.err.contains(QString::fromUtf16(c.says))) << r.err.toStdString();
-        EXPECT_EQ(r.out, QString()) << shown;
-        // A misuse of a command says what was wrong and the usage, in one line.
-        if (c.exitCode == 2 && !c.args.isEmpty()) {
-            EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
-        }
+    // A regular file where a folder would have to be made.
+    QFile plain(folder.File(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QStringList args = GetParam().args;
+    args.replaceInStrings(QStringLiteral("@"), folder.Path());
+    const TableTool::Result r = TableTool::Run(args);
+    const std::string shown = args.join(u' ').toStdString();
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << shown;
+    EXPECT_TRUE(r.err.contains(QString::fromUtf16(GetParam().says))) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString()) << shown;
+    // A misuse of a command says what was wrong and the usage, in one line.
+    if (GetParam().exitCode == 2 && !args.isEmpty()) {
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TableTool, TableToolBadCall,
+    testing::Values(BadCall{"NoCommand", {}, 2, u"Usage: tabletool [options] COMMAND"},
+                    BadCall{"UnknownCommand",
+                            {QStringLiteral("frobnicate")},
+                            2,
+                            u"tabletool: Unknown command 'frobnicate'."},
+                    BadCall{"UnknownOption",
+                            {QStringLiteral("--frobnicate")},
+                            2,
+                            u"tabletool: Unknown option 'frobnicate'."},
+                    BadCall{"DumpWithoutFile",
+                            {QStringLiteral("dump")},
+                            2,
+                            u"tabletool dump: One table file expected."},
+                    BadCall{"DumpUnknownOption",
+                            {QStringLiteral("dump"), QStringLiteral("-x"), QStringLiteral("f.db")},
+                            2,
+                            u"tabletool dump: Unknown option 'x'."},
+                    BadCall{"CreateTwoFolders",
+                            {QStringLiteral("create"), QStringLiteral("a"), QStringLiteral("b")},
+                            2,
+                            u"tabletool create: One folder or database URL expected."},
+                    BadCall{"DumpMissingFile",
+                            {QStringLiteral("dump"), QStringLiteral("@/missing.db")},
+                            1,
+                            u"does not exist"},
+                    BadCall{"CreateUnderAFile",
+                            {QStringLiteral("create"), QStringLiteral("@/plain/office")},
+                            1,
+                            u"tabletool: the folder cannot be made: "}),
+    [](const testing::TestParamInfo<BadCall>& row) { return std::string(row.param.name); });
 
 } // namespace
