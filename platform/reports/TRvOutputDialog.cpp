@@ -1,5 +1,6 @@
 #include "reports/TRvOutputDialog.h"
 
+#include "reports/FontFit.h"
 #include "reports/OutputFile.h"
 #include "reports/PrintJob.h"
 #include "vcl/TApplication.h"
@@ -66,6 +67,8 @@ TRvOutputDialog::TRvOutputDialog(QStringList printers, const QString& reportTitl
     printerButton_->setEnabled(HasPrinter());
     previewButton_->setChecked(true);
     UpdateControls();
+    FontFit::Apply(*this);
+    FontFit::FitText(*fileNameEdit_);
 }
 
 QGroupBox* TRvOutputDialog::MakeDestinationGroup() {
@@ -155,7 +158,6 @@ QGroupBox* TRvOutputDialog::MakeFileGroup() {
     auto* row = new QHBoxLayout(fileGroup_);
     fileNameEdit_ = new QLineEdit(fileGroup_);
     fileNameEdit_->setObjectName(QStringLiteral("FileNameEdit"));
-    fileNameEdit_->setMinimumWidth(280);
     fileNameEdit_->setLayoutDirection(Qt::LeftToRight); // a path reads from its root
     auto* browseButton = new QPushButton(QStringLiteral("انتخاب…"), fileGroup_);
     browseButton->setObjectName(QStringLiteral("BrowseButton"));
@@ -211,6 +213,7 @@ QString TRvOutputDialog::FileName() const {
 
 void TRvOutputDialog::SetFileName(const QString& fileName) {
     fileNameEdit_->setText(fileName);
+    FontFit::FitText(*fileNameEdit_); // the name proposed or chosen is seen whole
     if (folder_.isEmpty() && QFileInfo(fileName).isAbsolute()) {
         folder_ = QFileInfo(fileName).absolutePath();
         proposedName_ = QFileInfo(fileName).fileName();
@@ -242,6 +245,14 @@ void TRvOutputDialog::showEvent(QShowEvent* event) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
+    }
+}
+
+void TRvOutputDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FontFit::Apply(*this);
+        FontFit::FitText(*fileNameEdit_);
     }
 }
 

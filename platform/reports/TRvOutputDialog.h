@@ -54,6 +54,8 @@ protected:
     // an existing file replaced only after a yes; otherwise the dialog stays open.
     void accept() override;
     void showEvent(QShowEvent* event) override;
+    // A new font (the desktop's) gives the texts room in its own measure.
+    void changeEvent(QEvent* event) override;
 
 private:
     QGroupBox* MakeDestinationGroup();
