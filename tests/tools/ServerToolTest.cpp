@@ -146,13 +146,30 @@ TEST_F(ServerTool, CopyTakesTheFourTablesToTheServerAndBackRowForRow) {
     TableFixture::Insert(QStringLiteral("bdata.db"), QStringLiteral("bdata"),
                          {{Value(11), Value(u"رياضي 1"), Value(3)}});
     TableFixture::Insert(QStringLiteral("vahed.db"), QStringLiteral("vahed"),
-                         {{Value(1), Value(11)}, {Value(2), Value(11)}});
+                         {{Value(1), Value(11)}, {Value(2), Value(11)}, {Value(2), Value(12)}});
     const QString before = DumpAll(folder_.Path());
 
     const TableTool::Result up =
         TableTool::Run({QStringLiteral("copy"), folder_.Path(), database_->Url()});
     ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
     EXPECT_TRUE(up.out.contains(u"stdata: copied 3 rows")) << up.out.toStdString();
+    // The rules that the rows keep are made; the others are told, naming the rows, and the
+    // tables come all the same.
+    for (const char* line :
+         {"stdata: one row per code (stdata_code_unique): not made, rows break it (by row_order): "
+          "code 1 in rows 1, 3; the table works without it",
+          "bdata: one row per code (bdata_code_unique): made",
+          "vahed: stcode names a code of stdata or is 0 (vahed_stcode_names_stdata): not made, "
+          "stdata has no rule of one row per code; the table works without it",
+          "vahed: bcode names a code of bdata (vahed_bcode_names_bdata): not made, rows break it "
+          "(by row_order): row 3 (bcode 12); the table works without it"})
+        EXPECT_TRUE(up.out.contains(QString::fromUtf8(line))) << line << "\n"
+                                                              << up.out.toStdString();
+    EXPECT_EQ(
+        database_->Query(QStringLiteral("SELECT conname FROM pg_constraint WHERE connamespace = "
+                                        "'public'::regnamespace AND contype IN "
+                                        "('u', 'f') ORDER BY 1")),
+        (QList<QList<Value>>{{Value(u"bdata_code_unique")}}));
     EXPECT_EQ(up.err, QString()); // the server's notices are no errors
     EXPECT_EQ(DumpAll(database_->Url()), before);
 
@@ -203,6 +220,56 @@ TEST_F(ServerTool, ImportPutsAnOldOfficesTablesStraightOntoTheServer) {
         TableTool::Run({QStringLiteral("import"), office, database_->Url()});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(u"exists already")) << again.err.toStdString();
+}
+
+TEST_F(ServerTool, UpgradeBringsAnEarlierVersionsTablesUpToTheRulesAndRightsAndSaysWhat) {
+    ASSERT_EQ(TableTool::Run({QStringLiteral("create"), database_->Url()}).exitCode, 0);
+    // As an earlier version left them: no rules, DELETE on the report table, functions that
+    // every login may call, one token table for all logins; and rows that break a rule.
+    database_->Exec(QStringLiteral(
+        "ALTER TABLE vahed DROP COLUMN unitselection_stcode, DROP CONSTRAINT "
+        "vahed_bcode_names_bdata; ALTER TABLE stdata DROP CONSTRAINT stdata_code_unique; ALTER "
+        "TABLE bdata DROP CONSTRAINT bdata_code_unique; GRANT DELETE ON show TO "
+        "unitselection_desk, unitselection_viewer; DROP FUNCTION unitselection_empty(text); GRANT "
+        "EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO PUBLIC; DROP TABLE unitselection_writes; "
+        "CREATE TABLE unitselection_writes (token text PRIMARY KEY, stored_at timestamptz NOT NULL "
+        "DEFAULT now()); INSERT INTO unitselection_writes VALUES ('old', now() - interval '2 "
+        "days')"));
+    database_->Insert(QStringLiteral("stdata"),
+                      {{Value(5), Value(u"a"), Value(u"A"), Value(1), Value(1)},
+                       {Value(5), Value(u"b"), Value(u"B"), Value(1), Value(2)}});
+    database_->Insert(QStringLiteral("bdata"), {{Value(7), Value(u"c"), Value(3)}});
+    database_->Insert(QStringLiteral("vahed"), {{Value(5), Value(7)}, {Value(0), Value(7)}});
+
+    const TableTool::Result up = TableTool::Run({QStringLiteral("upgrade"), database_->Url()});
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    for (const char* line :
+         {"write tokens: kept for each login apart",
+          "stdata: one row per code (stdata_code_unique): not made, rows break it (by row_order): "
+          "code 5 in rows 1, 2; the table works without it",
+          "bdata: one row per code (bdata_code_unique): made",
+          "vahed: bcode names a code of bdata (vahed_bcode_names_bdata): made",
+          "rights: granted afresh"})
+        EXPECT_TRUE(up.out.contains(QString::fromUtf8(line))) << line << "\n"
+                                                              << up.out.toStdString();
+    EXPECT_EQ(database_->Query(QStringLiteral(
+                  "SELECT has_table_privilege('unitselection_viewer', 'show', 'DELETE'), "
+                  "has_table_privilege('unitselection_desk', 'show', 'DELETE'), EXISTS (SELECT "
+                  "FROM pg_proc p, aclexplode(p.proacl) a WHERE p.proname LIKE 'unitselection%' "
+                  "AND a.grantee = 0), (SELECT count(*) FROM unitselection_writes), (SELECT "
+                  "count(*) FROM stdata) + (SELECT count(*) FROM vahed)")),
+              (QList<QList<Value>>{{Value(u"f"), Value(u"f"), Value(u"f"), Value(0), Value(4)}}));
+
+    // Once the rows are put right, the next upgrade makes the rest and keeps what is there.
+    database_->Exec(QStringLiteral("DELETE FROM stdata WHERE fname = 'b'"));
+    const TableTool::Result again = TableTool::Run({QStringLiteral("upgrade"), database_->Url()});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    for (const char* line : {"stdata: one row per code (stdata_code_unique): made",
+                             "vahed: stcode names a code of stdata or is 0 "
+                             "(vahed_stcode_names_stdata): made",
+                             "bdata: one row per code (bdata_code_unique): there already"})
+        EXPECT_TRUE(again.out.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                 << again.out.toStdString();
 }
 
 } // namespace

@@ -177,7 +177,7 @@ QStringList ServerRules::Make(ServerConnection& connection, const QList<TableRul
             lines << words +
                          QStringLiteral(": not made, %1; the table works without it").arg(obstacle);
         } else if (const QString breakers = Breakers(connection, rule); !breakers.isEmpty()) {
-            lines << words + QStringLiteral(": not made, rows break it: %1 (row_order); the "
+            lines << words + QStringLiteral(": not made, rows break it (by row_order): %1; the "
                                             "table works without it")
                                  .arg(breakers);
         } else {

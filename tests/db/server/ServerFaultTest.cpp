@@ -69,7 +69,31 @@ TEST_F(ServerFault, AServerThatCannotBeReachedGivesItsOwnDescription) {
     QString noDatabase = database_->Url();
     noDatabase.replace(database_->Name(), QStringLiteral("no_such_database"));
     const QString missing = OpenError(noDatabase);
-    EXPECT_TRUE(missing.contains(u"no_such_database")) << missing.toStdString();
+    EXPECT_TRUE(missing.startsWith(u"The database \"no_such_database\" does not exist on the "
+                                   u"database server"))
+        << missing.toStdString();
+}
+
+TEST_F(ServerFault, AServersFullDiskIsToldWithWhatTheAdministratorDoes) {
+    database_->CreateDefaultTables();
+    // The server's own refusal of a full tablespace, raised where the row would be written.
+    database_->Exec(QStringLiteral(
+        "CREATE FUNCTION full_disk() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+        "disk_full USING MESSAGE = 'could not extend file \"pg_tblspc/16468/PG_15/16384/16480\": "
+        "No space left on device'; END $$; CREATE TRIGGER full_disk BEFORE INSERT ON stdata FOR "
+        "EACH ROW EXECUTE FUNCTION full_disk()"));
+    db::Database::UseServer(database_->Url());
+    db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+    t.Open();
+    t.Append();
+    t.SetFieldValue(u"code", Value(1));
+    const QStringList lines = ErrorOf([&] { t.Post(); }).split(u'\n');
+    ASSERT_GE(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("The row could not be stored."));
+    EXPECT_TRUE(lines[1].startsWith(u"The database server's disk is full: nothing more can be "
+                                    u"stored. The server's administrator frees space"))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(u"No space left on device (53100)")) << lines[2].toStdString();
 }
 
 TEST_F(ServerFault, ASilentHostIsPassedByForTheNextOneOnceItsDeadlineIsOver) {
