@@ -19,7 +19,10 @@
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -222,6 +225,78 @@ TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
     EXPECT_TRUE(boxes_.Boxes()[0].text.contains(
         u"The table does not exist on the database server.\nTable: bdata"))
         << boxes_.Boxes()[0].text.toStdString();
+}
+
+TEST_F(ServerProgram, AReportTableHeldByALockIsToldAndReadOnceTheLockIsGone) {
+    TestDatabase database;
+    database.CreateDefaultTables();
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
+    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
+    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+    // The administrator changing the report table, holding it against every reader and writer.
+    QProcess holder;
+    holder.start(QStringLiteral("psql"), {QStringLiteral("-qAt"), database.Url()});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto hold = [&] {
+        holder.write("BEGIN;\nLOCK TABLE show IN ACCESS EXCLUSIVE MODE;\nSELECT 'held';\n");
+        ASSERT_TRUE(holder.waitForReadyRead(5000));
+        holder.readAll();
+    };
+    const auto release = [&] {
+        holder.write("ROLLBACK;\nSELECT 'free';\n");
+        ASSERT_TRUE(holder.waitForReadyRead(5000));
+        holder.readAll();
+    };
+    const auto waiting = [&] {
+        return database
+            .Query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation "
+                                  "= 'show'::regclass"))
+            .value(0)
+            .value(0);
+    };
+    hold();
+    const QString pdf = folder_.File(QStringLiteral("report.pdf"));
+    deskstest::AnswerReportWithFile(boxes_, pdf);
+    const auto report = [] {
+        Press(Form1->Button5);
+        Type(Form5->ComboBox1, QStringLiteral("رضايي"));
+        Form5->ComboBox2->SetText(QStringLiteral("مريم"));
+        Press(Form5->Button2);
+    };
+    QStringList told;
+    const int exit = testsupport::RunProgramScenario(
+        &boxes_,
+        [&] {
+            // The start-up's read of the report table waits behind the lock and gives up; once
+            // the lock is gone, the report reads it afresh rather than telling of the old wait.
+            QDeadlineTimer deadline(30000);
+            while (waiting() == Value(0) && !deadline.hasExpired())
+                QThread::msleep(20);
+            while (waiting() != Value(0) && !deadline.hasExpired())
+                QThread::msleep(20);
+            ASSERT_FALSE(deadline.hasExpired());
+            release();
+            report();
+            told = boxes_.Texts();
+            // Held during the report: the box says another desk is storing into the table.
+            hold();
+            report();
+            release();
+            report();
+        },
+        database.Url(database.CreateMember(db::DeskGroups::Looking)));
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(told, QStringList());
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Another desk is storing into the table"))
+        << boxes_.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Table: show"))
+        << boxes_.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(reportstest::PdfProbe::Text(pdf).contains(u"رياضي 1"));
+    holder.write("\\q\n");
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(5000));
 }
 
 TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNextConfirmStoresAll) {
