@@ -179,6 +179,11 @@ TEST_P(WholeWork, RegistrationSelectionAndReportWorkOnTheServerAsOnTheFilesForAD
                   "SELECT DISTINCT stored_by FROM (SELECT stored_by FROM stdata UNION ALL SELECT "
                   "stored_by FROM vahed UNION ALL SELECT stored_by FROM show) o")),
               (Rows{{desk}}));
+    // One token row left for the login, whichever connection each write took; none piles up.
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT count(*) FROM unitselection_writes WHERE "
+                                            "stored_by = $1"),
+                             {Value(desk)}),
+              (Rows{{1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, WholeWork, testing::Values(Route::Direct, Route::Pooler),

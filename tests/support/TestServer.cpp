@@ -303,7 +303,11 @@ QString TestDatabase::CreateMember(const QString& group) const {
 }
 
 void TestDatabase::ExecAs(const QString& role, const QString& sql) const {
-    Run(Url(role), sql, {});
+    ExecAt(Url(role), sql);
+}
+
+void TestDatabase::ExecAt(const QString& url, const QString& sql) {
+    Run(url, sql, {});
 }
 
 } // namespace testsupport

@@ -125,6 +125,8 @@ public:
     QString CreateMember(const QString& group) const;
     // Plain SQL as a role; raises std::runtime_error with the server's message on a refusal.
     void ExecAs(const QString& role, const QString& sql) const;
+    // The same through any URL of the database (a pooler's).
+    static void ExecAt(const QString& url, const QString& sql);
 
 private:
     QString serverUrl_;

@@ -39,10 +39,14 @@ protected:
         database_.reset();
     }
 
-    // The server's refusal of a statement as a role; empty when it was carried out.
+    // The server's refusal of a statement as a role (or through a URL); empty when it was
+    // carried out.
     std::string Refusal(const QString& role, const QString& sql) const {
+        return RefusalAt(database_->Url(role), sql);
+    }
+    static std::string RefusalAt(const QString& url, const QString& sql) {
         try {
-            database_->ExecAs(role, sql);
+            TestDatabase::ExecAt(url, sql);
         } catch (const std::runtime_error& e) {
             return e.what();
         }
@@ -240,6 +244,28 @@ TEST_F(DeskGroup, AWriteLeftOpenByADeskLoginIsEndedAndTheOtherDesksStore) {
     holder.write("\\q\n");
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(5000));
+}
+
+TEST_F(DeskGroup, ThroughThePoolerTheSameOverreachesAreRefusedAndTheRulesHold) {
+    const testsupport::Pooler pooler({desk_, viewer_});
+    const QString desk = pooler.Url(database_->Name(), desk_);
+    const QString viewer = pooler.Url(database_->Name(), viewer_);
+    for (const QString& url : {desk, viewer})
+        for (const char* sql :
+             {"BEGIN; LOCK TABLE show IN ACCESS EXCLUSIVE MODE", "DELETE FROM show",
+              "SELECT * FROM show FOR UPDATE", "SELECT unitselection_empty('stdata')",
+              "UPDATE stdata SET code = 2"})
+            EXPECT_NE(RefusalAt(url, QString::fromLatin1(sql)).find("permission denied"),
+                      std::string::npos)
+                << url.toStdString() << ": " << sql;
+    EXPECT_NE(RefusalAt(desk, QStringLiteral("INSERT INTO stdata (code) VALUES (1)"))
+                  .find("stdata_code_unique"),
+              std::string::npos);
+    EXPECT_NE(RefusalAt(desk, QStringLiteral("INSERT INTO vahed (stcode, bcode) VALUES (1, 9)"))
+                  .find("vahed_bcode_names_bdata"),
+              std::string::npos);
+    EXPECT_EQ(RefusalAt(desk, QStringLiteral("INSERT INTO stdata (code) VALUES (-1)")), "");
+    EXPECT_EQ(RefusalAt(viewer, QStringLiteral("SELECT unitselection_empty('show')")), "");
 }
 
 } // namespace
