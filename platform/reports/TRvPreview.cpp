@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -25,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kFitWidth = -1;
 constexpr int kFitPage = -2;
+constexpr int kOtherZoom = -3; // a size that is not in the list
 
 QString Percent(int percent) {
     return ValueText::PersianDigits(QString::number(percent)) + QChar(0x066A); // ٪
@@ -63,6 +64,7 @@ TRvPreview::TRvPreview(const ReportDocument& document, QStringList printers, QSt
     resize(std::min(900, screen.width() * 9 / 10), screen.height() * 9 / 10);
     page_->SetZoom(1.0);
     ApplyFit();
+    MakeShortcuts();
     UpdateControls();
 }
 
@@ -194,7 +196,7 @@ void TRvPreview::ZoomChosen(int index) {
         FitWidth();
     } else if (value == kFitPage) {
         FitPage();
-    } else {
+    } else if (value != kOtherZoom) {
         SetZoom(value / 100.0);
     }
 }
@@ -206,43 +208,61 @@ void TRvPreview::UpdateControls() {
                             .arg(ValueText::PersianDigits(QString::number(page + 1)),
                                  ValueText::PersianDigits(QString::number(pages))));
     page_->setAccessibleName(pageLabel_->text());
-    firstButton_->setEnabled(page > 0);
-    priorButton_->setEnabled(page > 0);
-    nextButton_->setEnabled(page + 1 < pages);
-    lastButton_->setEnabled(page + 1 < pages);
+    // A focused arrow that is about to be disabled hands the focus to the page itself: left to
+    // Qt, it would fall to the next box along, the zoom.
+    QWidget* focused = focusWidget();
+    const bool atStart = page <= 0;
+    const bool atEnd = page + 1 >= pages;
+    if ((atStart && (focused == firstButton_ || focused == priorButton_)) ||
+        (atEnd && (focused == nextButton_ || focused == lastButton_))) {
+        scroll_->setFocus(Qt::OtherFocusReason);
+    }
+    firstButton_->setEnabled(!atStart);
+    priorButton_->setEnabled(!atStart);
+    nextButton_->setEnabled(!atEnd);
+    lastButton_->setEnabled(!atEnd);
+    ShowZoom();
+}
+
+// The zoom box shows the zoom in force: a fit, a listed size, or the size the keys made.
+void TRvPreview::ShowZoom() {
     const int wanted = fit_ == Fit::Width  ? kFitWidth
                        : fit_ == Fit::Page ? kFitPage
                                            : static_cast<int>(std::lround(page_->Zoom() * 100.0));
-    const int index = zoomBox_->findData(wanted);
-    if (index >= 0) {
-        zoomBox_->setCurrentIndex(index);
-    } else {
-        zoomBox_->setEditText(Percent(wanted));
+    int index = zoomBox_->findData(wanted);
+    const int other = zoomBox_->findData(kOtherZoom);
+    if (index < 0 && other < 0) {
+        zoomBox_->addItem(Percent(wanted), kOtherZoom);
+        index = zoomBox_->count() - 1;
+    } else if (index < 0) {
+        zoomBox_->setItemText(other, Percent(wanted));
+        index = other;
+    } else if (other >= 0) {
+        zoomBox_->removeItem(other);
+        index = zoomBox_->findData(wanted);
     }
+    zoomBox_->setCurrentIndex(index);
 }
 
-void TRvPreview::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Home:
-        First();
-        break;
-    case Qt::Key_End:
-        Last();
-        break;
-    case Qt::Key_PageUp:
-        Prior();
-        break;
-    case Qt::Key_PageDown:
-        Next();
-        break;
-    case Qt::Key_Plus:
-        SetZoom(Zoom() * 1.25);
-        break;
-    case Qt::Key_Minus:
-        SetZoom(Zoom() / 1.25);
-        break;
-    default:
-        QDialog::keyPressEvent(event);
+// The paging and zoom keys act wherever the focus is in the preview: as shortcuts, they come
+// before the box or button that has it (a zoom box would take Page Down for its own list).
+void TRvPreview::MakeShortcuts() {
+    const auto add = [this](const QKeySequence& keys, void (TRvPreview::*action)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::Key_Home), &TRvPreview::First);
+    add(QKeySequence(Qt::Key_End), &TRvPreview::Last);
+    add(QKeySequence(Qt::Key_PageUp), &TRvPreview::Prior);
+    add(QKeySequence(Qt::Key_PageDown), &TRvPreview::Next);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+          QKeySequence(Qt::CTRL | Qt::Key_Equal)}) {
+        add(keys, &TRvPreview::ZoomIn);
+    }
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)}) {
+        add(keys, &TRvPreview::ZoomOut);
     }
 }
 

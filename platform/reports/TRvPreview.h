@@ -34,6 +34,8 @@ public:
     void Last() { GoTo(document_.PageCount() - 1); }
     double Zoom() const;
     void SetZoom(double zoom);
+    void ZoomIn() { SetZoom(Zoom() * 1.25); }
+    void ZoomOut() { SetZoom(Zoom() / 1.25); }
     void FitWidth();
     void FitPage();
 
@@ -41,7 +43,6 @@ public:
     void SaveAsPdf();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     // Keeps a fitted zoom fitted whenever the room for the page changes.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,7 +53,9 @@ private:
     QScrollArea* MakePageArea();
     QToolButton* AddButton(const QString& text, const QString& name, const QString& tip);
     void ZoomChosen(int index);
+    void MakeShortcuts();
     void UpdateControls();
+    void ShowZoom();
     void ApplyFit();
 
     const ReportDocument& document_;
