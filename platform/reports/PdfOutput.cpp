@@ -48,6 +48,20 @@ struct FontDeleter {
     void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
 };
 
+QString ReversedByCharacter(const QString& text) {
+    QString reversed;
+    reversed.reserve(text.size());
+    for (qsizetype end = text.size(); end > 0;) {
+        qsizetype start = end - 1;
+        if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) {
+            --start;
+        }
+        reversed += QStringView(text).mid(start, end - start);
+        end = start;
+    }
+    return reversed;
+}
+
 void SetColor(cairo_t* cr, const QColor& color) {
     cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
@@ -213,7 +227,9 @@ private:
                 }
                 QString characters = QString::fromUtf8(runText + start, end - start);
                 if (rtl && characters.size() > 1) {
-                    std::reverse(characters.begin(), characters.end());
+                    // By character, not by UTF-16 unit: a character outside the Basic
+                    // Multilingual Plane stays one.
+                    characters = ReversedByCharacter(characters);
                 }
                 const QByteArray own = characters.toUtf8();
                 if (shown.size() == before) {

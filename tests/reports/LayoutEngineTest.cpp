@@ -102,6 +102,19 @@ TEST_F(Layout, PagesBreakBeforeALineThatWouldRunIntoThePageFooter) {
     EXPECT_TRUE(FindText(document, 2, "3/" + QString(DrawOp::kPageCount)).hasPageCount);
 }
 
+TEST_F(Layout, ABandMovedToANewPageShowsThatPagesNumber) {
+    // 80 mm of body less the page footer: 7 lines a page. The eighth is laid out for page 1,
+    // does not fit, and goes to page 2, where it must say so.
+    const QString body =
+        QStringLiteral("<detail height=\"10\"><text>{name} p{page}</text></detail>"
+                       "<page-footer height=\"10\"><text>{page}</text></page-footer>");
+    const ReportDocument document = Run(body, Numbered(9));
+    ASSERT_EQ(document.PageCount(), 2);
+    EXPECT_EQ(Texts(document, 0).constLast(), QStringLiteral("1"));
+    EXPECT_EQ(Texts(document, 0)[6], QStringLiteral("r7 p1"));
+    EXPECT_EQ(Texts(document, 1), QStringList({"r8 p2", "r9 p2", "2"}));
+}
+
 TEST_F(Layout, SumsAndCountsBelongToTheirGroupOrToTheReport) {
     const QString body = QStringLiteral(
         "<group name=\"dept\" column=\"dept\">"

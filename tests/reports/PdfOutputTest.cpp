@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +66,40 @@ TEST(PdfOutput, PersianTextIsShapedAndReadsBackInLogicalOrder) {
     EXPECT_TRUE(PdfProbe::Text(pdf).contains(QStringLiteral("جمع واحدها")))
         << PdfProbe::Text(pdf).toStdString();
     EXPECT_TRUE(PdfProbe::Text(pdf).contains(reports::ValueText::PersianDigits("12")));
+}
+
+// A cluster of several characters in a right-to-left run is written with its characters in the
+// order of the page, which readers such as pdftotext turn back: they must come back whole and in
+// order, each character outside the Basic Multilingual Plane as one.
+TEST(PdfOutput, ARightToLeftClusterReadsBackLetterForLetter) {
+    testsupport::TempFolder folder;
+    const QString pdf = folder.File(QStringLiteral("cluster.pdf"));
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"lam-alef ligatures", QStringLiteral("سلام لاله")},
+        {"a mark outside the basic plane on a letter",
+         QStringLiteral("بت") + QString::fromUcs4(U"\U0001D167") + QStringLiteral("ر")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports::ReportDocument document;
+        document.title = QStringLiteral("Units");
+        document.pageSize = QSizeF(100.0, 40.0);
+        document.fonts.append(
+            reports::FontSpec{{QStringLiteral("FreeFarsi"), QStringLiteral("DejaVu Sans")}, 14.0});
+        reports::DrawOp op;
+        op.rect = QRectF(10.0, 10.0, 80.0, 12.0);
+        op.text = c.text;
+        op.direction = Qt::RightToLeft;
+        op.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        document.pages.push_back({op});
+        ASSERT_TRUE(reports::PdfOutput::Write(document, pdf));
+        // (pdftotext may set a mark's glyph, drawn a little apart, on a line of its own.)
+        const QString text = PdfProbe::Text(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_EQ(text, QString(c.text).remove(u' ')) << text.toStdString();
+    }
 }
 
 TEST(PdfOutput, ALineTooLongForItsBoxWrapsWithNothingCut) {
