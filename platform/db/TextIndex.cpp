@@ -30,56 +30,88 @@ class Spellings {
 public:
     explicit Spellings(const SnapshotColumn& column) : column_(column) {}
 
+    // The number of a row's text, a new one for a text not met before.
     std::uint32_t NumberOf(std::uint32_t row) {
-        if (2 * (rows_.size() + 1) > slots_.size())
+        if (2 * (rows_.size() + 1) > table_.size())
             Grow();
-        const QStringView text = column_.TextAt(row);
-        std::size_t slot = qHash(text) & (slots_.size() - 1);
-        while (slots_[slot] != 0) {
-            const std::uint32_t number = slots_[slot] - 1;
-            if (column_.TextAt(rows_[number]) == text)
-                return number;
-            slot = (slot + 1) & (slots_.size() - 1);
+        const std::size_t slot = SlotOf(column_.TextAt(row));
+        if (table_[slot] == 0) {
+            rows_.push_back(row);
+            table_[slot] = static_cast<std::uint32_t>(rows_.size());
         }
-        rows_.push_back(row);
-        slots_[slot] = static_cast<std::uint32_t>(rows_.size());
-        return static_cast<std::uint32_t>(rows_.size() - 1);
+        return table_[slot] - 1;
     }
+    // The number of a row's text, met before.
+    std::uint32_t Known(std::uint32_t row) const { return table_[SlotOf(column_.TextAt(row))] - 1; }
     // A row of each text, by number.
-    std::vector<std::uint32_t>& Rows() { return rows_; }
+    const std::vector<std::uint32_t>& Rows() const { return rows_; }
 
 private:
+    // The slot of a text, or the empty slot where it would go.
+    std::size_t SlotOf(QStringView text) const {
+        std::size_t slot = qHash(text) & (table_.size() - 1);
+        while (table_[slot] != 0 && column_.TextAt(rows_[table_[slot] - 1]) != text)
+            slot = (slot + 1) & (table_.size() - 1);
+        return slot;
+    }
     void Grow() {
-        std::vector<std::uint32_t> table(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+        std::vector<std::uint32_t> table(std::max<std::size_t>(1024, table_.size() * 2), 0);
         for (std::uint32_t number = 0; number < rows_.size(); ++number) {
             std::size_t slot = qHash(column_.TextAt(rows_[number])) & (table.size() - 1);
             while (table[slot] != 0)
                 slot = (slot + 1) & (table.size() - 1);
             table[slot] = number + 1;
         }
-        slots_ = std::move(table);
+        table_ = std::move(table);
     }
 
     const SnapshotColumn& column_;
     std::vector<std::uint32_t> rows_;
-    std::vector<std::uint32_t> slots_; // a text's number + 1, or 0
+    std::vector<std::uint32_t> table_; // a text's number + 1, or 0
 };
 
 } // namespace
 
 TextIndex::TextIndex(const SnapshotColumn& column, qsizetype rows) : rows_(rows) {
+    // Two passes over the rows, each asking the texts' table, instead of a number kept per row.
     Spellings spellings(column);
-    std::vector<std::uint32_t> numberOf(static_cast<std::size_t>(rows),
-                                        std::numeric_limits<std::uint32_t>::max());
+    std::vector<std::uint32_t> counts;
     for (qsizetype row = 0; row < rows; ++row) {
         const auto r = static_cast<std::uint32_t>(row);
         const Value::Kind kind = column.KindAt(row);
-        if (kind == Value::Kind::Text)
-            numberOf[r] = spellings.NumberOf(r);
-        else if (kind != Value::Kind::Null)
+        if (kind == Value::Kind::Text) {
+            const std::uint32_t number = spellings.NumberOf(r);
+            if (number == counts.size())
+                counts.push_back(0);
+            ++counts[number];
+        } else if (kind != Value::Kind::Null) {
             otherKind_.push_back(r);
+        }
     }
-    std::vector<std::uint32_t>& spelled = spellings.Rows();
+    const std::vector<std::uint32_t> place = Order(column, spellings.Rows());
+    starts_.assign(texts_.size() + 1, 0);
+    for (std::size_t number = 0; number < counts.size(); ++number)
+        starts_[place[number] + 1] = counts[number];
+    for (std::size_t t = 0; t < texts_.size(); ++t)
+        starts_[t + 1] += starts_[t];
+    counts = {};
+    rowsOf_.resize(starts_.back());
+    std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+    for (qsizetype row = 0; row < rows; ++row)
+        if (column.KindAt(row) == Value::Kind::Text) {
+            const auto r = static_cast<std::uint32_t>(row);
+            rowsOf_[next[place[spellings.Known(r)]]++] = r;
+        }
+    for (std::size_t first = 0; first < texts_.size(); first += Block) {
+        std::uint32_t least = std::numeric_limits<std::uint32_t>::max();
+        for (std::size_t t = first; t < std::min(first + Block, texts_.size()); ++t)
+            least = std::min(least, FirstRowOf(t));
+        blockMin_.push_back(least);
+    }
+}
+
+std::vector<std::uint32_t> TextIndex::Order(const SnapshotColumn& column,
+                                            const std::vector<std::uint32_t>& spelled) {
     // The texts in search order; texts alike to the search by their spelling.
     std::vector<std::uint32_t> order(spelled.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
@@ -101,25 +133,7 @@ TextIndex::TextIndex(const SnapshotColumn& column, qsizetype rows) : rows_(rows)
         place[order[p]] = p;
         texts_[p] = spelled[order[p]];
     }
-    spelled = {};
-    // Each text's rows, counted, then placed in table order.
-    starts_.assign(texts_.size() + 1, 0);
-    for (const std::uint32_t number : numberOf)
-        if (number != std::numeric_limits<std::uint32_t>::max())
-            ++starts_[place[number] + 1];
-    for (std::size_t t = 0; t < texts_.size(); ++t)
-        starts_[t + 1] += starts_[t];
-    rowsOf_.resize(starts_.back());
-    std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
-    for (std::size_t row = 0; row < numberOf.size(); ++row)
-        if (numberOf[row] != std::numeric_limits<std::uint32_t>::max())
-            rowsOf_[next[place[numberOf[row]]]++] = static_cast<std::uint32_t>(row);
-    for (std::size_t first = 0; first < texts_.size(); first += Block) {
-        std::uint32_t least = std::numeric_limits<std::uint32_t>::max();
-        for (std::size_t t = first; t < std::min(first + Block, texts_.size()); ++t)
-            least = std::min(least, FirstRowOf(t));
-        blockMin_.push_back(least);
-    }
+    return place;
 }
 
 std::pair<std::size_t, std::size_t> TextIndex::Range(const SnapshotColumn& column, QStringView key,

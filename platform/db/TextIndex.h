@@ -39,6 +39,9 @@ public:
     std::size_t Bytes() const;
 
 private:
+    // Puts the distinct texts (a row of each) in search order; where each went.
+    std::vector<std::uint32_t> Order(const SnapshotColumn& column,
+                                     const std::vector<std::uint32_t>& spelled);
     // Texts [first, last) whose first `key.size()` search units are `key`; with `whole`, only
     // texts of that length.
     std::pair<std::size_t, std::size_t> Range(const SnapshotColumn& column, QStringView key,
