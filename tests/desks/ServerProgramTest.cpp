@@ -43,6 +43,22 @@ using testsupport::RegisterCourse;
 using testsupport::RegisterStudent;
 using testsupport::Type;
 
+// Mariam Rezaei, student 8102, who takes the one course, 11.
+void OneStudentWithOneCourse(const TestDatabase& database) {
+    database.Insert(QStringLiteral("stdata"),
+                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
+    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
+    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+}
+
+// Her report, from the main window's command to the report window's confirm.
+void ReportOfTheStudent() {
+    Press(Form1->Button5);
+    Type(Form5->ComboBox1, QStringLiteral("رضايي"));
+    Form5->ComboBox2->SetText(QStringLiteral("مريم"));
+    Press(Form5->Button2);
+}
+
 void ChooseCourses(const QString& last, const QString& first, const QStringList& courses) {
     Press(Form1->Button3);
     Type(Form4->ComboBox1, last);
@@ -195,20 +211,14 @@ INSTANTIATE_TEST_SUITE_P(Routes, WholeWork, testing::Values(Route::Direct, Route
 TEST_F(ServerProgram, ADeskThatOnlyLooksPrintsAReportAndIsToldItCannotRegister) {
     TestDatabase database;
     database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
-    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
-    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+    OneStudentWithOneCourse(database);
     const QString viewer = database.CreateMember(db::DeskGroups::Looking);
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
     const int exit = testsupport::RunProgramScenario(
         &boxes_,
         [&] {
-            Press(Form1->Button5);
-            Type(Form5->ComboBox1, QStringLiteral("رضايي"));
-            Form5->ComboBox2->SetText(QStringLiteral("مريم"));
-            Press(Form5->Button2);
+            ReportOfTheStudent();
             EXPECT_FALSE(Form5->isVisible());
             RegisterStudent(QStringLiteral("8103"), QStringLiteral("علي"), QStringLiteral("کريمي"));
         },
@@ -235,10 +245,7 @@ TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
 TEST_F(ServerProgram, AReportTableHeldByALockIsToldAndReadOnceTheLockIsGone) {
     TestDatabase database;
     database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(8102), Value(u"مريم"), Value(u"رضايي"), Value(1402), Value(55)}});
-    database.Insert(QStringLiteral("bdata"), {{Value(11), Value(u"رياضي 1"), Value(8)}});
-    database.Insert(QStringLiteral("vahed"), {{Value(8102), Value(11)}});
+    OneStudentWithOneCourse(database);
     // The administrator changing the report table, holding it against every reader and writer.
     QProcess holder;
     holder.start(QStringLiteral("psql"), {QStringLiteral("-qAt"), database.Url()});
@@ -263,12 +270,6 @@ TEST_F(ServerProgram, AReportTableHeldByALockIsToldAndReadOnceTheLockIsGone) {
     hold();
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
     deskstest::AnswerReportWithFile(boxes_, pdf);
-    const auto report = [] {
-        Press(Form1->Button5);
-        Type(Form5->ComboBox1, QStringLiteral("رضايي"));
-        Form5->ComboBox2->SetText(QStringLiteral("مريم"));
-        Press(Form5->Button2);
-    };
     QStringList told;
     const int exit = testsupport::RunProgramScenario(
         &boxes_,
@@ -282,13 +283,13 @@ TEST_F(ServerProgram, AReportTableHeldByALockIsToldAndReadOnceTheLockIsGone) {
                 QThread::msleep(20);
             ASSERT_FALSE(deadline.hasExpired());
             release();
-            report();
+            ReportOfTheStudent();
             told = boxes_.Texts();
             // Held during the report: the box says another desk is storing into the table.
             hold();
-            report();
+            ReportOfTheStudent();
             release();
-            report();
+            ReportOfTheStudent();
         },
         database.Url(database.CreateMember(db::DeskGroups::Looking)));
     EXPECT_EQ(exit, 0);
