@@ -2,6 +2,7 @@
 // Qt tells the bridge only on a platform that has one: this program runs under Xvfb, with the
 // bridge switched on as a screen reader would switch it on, and the test takes the bridge's place
 // to hear each event as it comes.
+#include "support/ReadyChild.h"
 #include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
 #include "vcl/TComboBox.h"
@@ -14,13 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,43 +28,10 @@ namespace {
 // launcher and its bus end with the session bus.
 class SessionBus {
 public:
-    SessionBus() {
-        if (!runtime_.isValid())
-            return;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        daemon_ = fork();
-        if (daemon_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDIN_FILENO);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            close(ready[0]);
-            const std::string fd = "--print-address=" + std::to_string(ready[1]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string address;
-        char c = 0;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            address += c;
-        close(ready[0]);
-        if (!address.empty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
+    SessionBus() : daemon_(Start(runtime_)) {
+        if (!daemon_.Line().empty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(daemon_.Line()));
     }
-    ~SessionBus() {
-        if (daemon_ > 0) {
-            kill(daemon_, SIGTERM);
-            waitpid(daemon_, nullptr, 0);
-        }
-    }
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
 
     // Starts the accessibility bus as a desktop session has it running, and switches Qt's bridge
     // on as a screen reader would: the bridge, made at the first question about accessibility,
@@ -82,8 +46,13 @@ public:
     }
 
 private:
+    static std::vector<std::string> Start(const QTemporaryDir& runtime) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        return {"dbus-daemon", "--session", "--nofork", "--print-address=%fd"};
+    }
+
     QTemporaryDir runtime_;
-    pid_t daemon_ = -1;
+    testsupport::ReadyChild daemon_;
 };
 
 const SessionBus sessionBus;
