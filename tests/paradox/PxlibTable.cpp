@@ -1,7 +1,9 @@
 #include "PxlibTable.h"
 
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 // pxlib's header declares C functions without saying so.
 extern "C" {
@@ -18,6 +20,28 @@ char* Copy(pxdoc_t* px, const std::string& text) {
     auto* copy = static_cast<char*>(px->malloc(px, text.size() + 1, "PxlibTable"));
     std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
+}
+
+// The text in the table's code page, by the C library's converter: Debian 13's pxlib is built
+// without its own re-encoding, and the program's code-page table must not be its own oracle.
+std::string Encoded(const std::string& utf8, int codePage) {
+    const std::string encoding = "CP" + std::to_string(codePage);
+    const iconv_t convert = ::iconv_open(encoding.c_str(), "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "iconv knows no " << encoding << ": " << std::strerror(errno);
+        return {};
+    }
+    std::string in = utf8;
+    std::string out(utf8.size(), '\0'); // a code-page character is never longer than in UTF-8
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t left = in.size();
+    std::size_t room = out.size();
+    if (::iconv(convert, &from, &left, &to, &room) == static_cast<std::size_t>(-1))
+        ADD_FAILURE() << encoding << " cannot hold \"" << utf8 << "\": " << std::strerror(errno);
+    ::iconv_close(convert);
+    out.resize(out.size() - room);
+    return out;
 }
 
 } // namespace
@@ -67,9 +91,6 @@ void PxlibTable::Write(const QString& path) const {
         PX_set_value(px, "numprimkeys", static_cast<float>(keyFields));
     PX_set_value(px, "codepage", static_cast<float>(codePage));
     PX_set_tablename(px, tableName.c_str());
-    const std::string encoding = "CP" + std::to_string(codePage);
-    PX_set_parameter(px, "targetencoding", encoding.c_str());
-    PX_set_inputencoding(px, "UTF-8");
 
     std::vector<char> record(static_cast<std::size_t>(recordSize));
     for (const Row& row : rows) {
@@ -86,7 +107,7 @@ void PxlibTable::Write(const QString& path) const {
             } else if (const auto* d = std::get_if<double>(&cell)) {
                 PX_put_data_double(px, at, f.size, *d);
             } else if (const auto* s = std::get_if<std::string>(&cell)) {
-                std::string text = *s;
+                std::string text = Encoded(*s, codePage);
                 PX_put_data_alpha(px, at, f.size, text.data());
             } else if (const auto* b = std::get_if<bool>(&cell)) {
                 PX_put_data_byte(px, at, f.size, *b ? 1 : 0);

@@ -14,7 +14,7 @@ public:
         int year, month, day;
     };
     // One value: a blank, a whole number (short, long integer), a number, a text in UTF-8 that
-    // pxlib turns into the table's code page, a logical, or a date.
+    // goes into the table in its code page, a logical, or a date.
     using Cell = std::variant<std::monostate, std::int64_t, double, std::string, bool, Date>;
     using Row = std::vector<Cell>;
 
