@@ -21,7 +21,8 @@ void ChooseFromEditMenu(QLineEdit* field, const char* entry) {
     for (QAction* action : menu->actions()) {
         if (action->text().section(u'\t', 0, 0) == text) {
             ASSERT_TRUE(action->isEnabled()) << entry;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
             return;
         }
     }
