@@ -107,18 +107,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNITSEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${UNITSEL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Debian packages of one purpose in scripts/packages, the project's one list, as a relation
-# field's text.
+# The Debian packages of one purpose in scripts/packages, the project's one list, on the release
+# this tree is built on (the package is for that release), as a relation field's text;
+# scripts/setup reads the list, as it does to install them.
 function(unitsel_debian_packages purpose out)
     set(list ${PROJECT_SOURCE_DIR}/scripts/packages)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
-    file(STRINGS ${list} lines REGEX "^${purpose}:")
-    set(names)
-    foreach(line IN LISTS lines)
-        string(REGEX REPLACE "^${purpose}:[ \t]*" "" line "${line}")
-        string(REGEX REPLACE "[ \t]+" ";" line "${line}")
-        list(APPEND names ${line})
-    endforeach()
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/setup --list ${purpose}
+                    OUTPUT_VARIABLE names OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" names "${names}")
     list(JOIN names ", " field)
     set(${out} "${field}" PARENT_SCOPE)
 endfunction()

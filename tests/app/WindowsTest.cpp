@@ -132,7 +132,8 @@ TEST_F(Windows, CarryTheMenuEntrysIconAndDesktopFileNameForDocksAndTaskSwitchers
         QIcon(QStringLiteral(UNITSEL_SOURCE_DIR "/share/icons/unitselection.svg"))
             .pixmap(48, 48)
             .toImage();
-    ASSERT_FALSE(entryIcon.isNull()) << "Qt's SVG icon engine (libqt6svg6) is missing";
+    ASSERT_FALSE(entryIcon.isNull())
+        << "Qt's SVG icon engine is missing (scripts/packages, depends)";
     EXPECT_EQ(Start([&entryIcon] {
                   EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("unitselection"));
                   for (vcl::TForm* form : TheFiveWindows())

@@ -124,16 +124,29 @@ TEST(InstalledPackage, DeclaresWhatItNeedsFromDebian) {
         return out;
     };
 
+    // The package that holds a file on this machine, by dpkg's own records: the names differ
+    // between releases (libqt6core6t64 on Debian 13, the SVG icon engine in a package of its own).
+    auto owner = [](const char* file) {
+        const InstalledTree::Run run =
+            InstalledTree::Execute("dpkg-query", {"-S", QStringLiteral("*/%1").arg(file)},
+                                   QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(run.exitCode, 0) << file << ": " << run.output.toStdString();
+        return run.output.section(u':', 0, 0).trimmed();
+    };
+
     EXPECT_EQ(field("Package"), "unitselection");
     EXPECT_FALSE(field("Maintainer").isEmpty());
     EXPECT_FALSE(field("Section").isEmpty());
     EXPECT_TRUE(field("Description").contains("registrar"));
     const QStringList depends = names(field("Depends"));
-    for (const char* needed :
-         {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6", "libsqlite3-0",
-          "fonts-freefarsi", "fonts-dejavu-core", "fonts-liberation2", "libqt6svg6"})
-        EXPECT_TRUE(depends.contains(needed))
-            << needed << " missing from " << depends.join(", ").toStdString();
+    QStringList needed = {"fonts-freefarsi", "fonts-dejavu-core", "fonts-liberation2"};
+    for (const char* file :
+         {"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libQt6PrintSupport.so.6",
+          "libsqlite3.so.0", "iconengines/libqsvgicon.so"})
+        needed << owner(file);
+    for (const QString& name : needed)
+        EXPECT_TRUE(depends.contains(name))
+            << name.toStdString() << " missing from " << depends.join(", ").toStdString();
     const QStringList recommends = names(field("Recommends"));
     EXPECT_TRUE(recommends.contains("qt6-translations-l10n"));
     EXPECT_TRUE(recommends.contains("qt6-wayland")) << "a Wayland desktop needs it to start";
