@@ -21,6 +21,17 @@ InstalledTree::Run Tool(const QString& program, const QStringList& arguments) {
     return InstalledTree::Execute(found, arguments, environment, 300000);
 }
 
+// What dpkg-buildflags gives this release's packages (hardening=+all) for VARIABLE, one flag an
+// entry: the policy that the package is held to.
+QStringList DebianBuildFlags(const QString& variable) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DEB_BUILD_MAINT_OPTIONS"), QStringLiteral("hardening=+all"));
+    const InstalledTree::Run run = InstalledTree::Execute(
+        QStringLiteral("dpkg-buildflags"), {QStringLiteral("--get"), variable}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    return run.output.simplified().split(u' ', Qt::SkipEmptyParts);
+}
+
 // Lines that tell an error or a warning, in lintian's and appstreamcli's "X: " form.
 QStringList Complaints(const QString& output, const QString& kinds) {
     QStringList found;
@@ -45,12 +56,17 @@ TEST(DebianChecks, LintianFindsNoErrorAndNoWarning) {
 
 TEST(DebianChecks, TheProgramsAreBuiltWithDebiansHardening) {
     // PIE, the stack protector, read-only relocations and immediate binding, read off the
-    // binaries. Control-flow protection is not among Debian 12's build flags.
+    // binaries, and control-flow protection where this release's build flags have it (Debian 13;
+    // not Debian 12, whose hardening-check knows no branch protection either).
+    const QStringList flags =
+        DebianBuildFlags(QStringLiteral("CXXFLAGS")) + DebianBuildFlags(QStringLiteral("CPPFLAGS"));
+    QStringList options = {QStringLiteral("--nofortify")};
+    if (!flags.contains(QStringLiteral("-fcf-protection")))
+        options << QStringLiteral("--nocfprotection");
     const InstalledTree::Run check =
         Tool(QStringLiteral("hardening-check"),
-             {QStringLiteral("--nofortify"), QStringLiteral("--nocfprotection"),
-              InstalledTree::Path("usr/libexec/unitselection/Project1"),
-              InstalledTree::Path("usr/bin/tabletool")});
+             options << InstalledTree::Path("usr/libexec/unitselection/Project1")
+                     << InstalledTree::Path("usr/bin/tabletool"));
     EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
     EXPECT_EQ(check.output.count(QStringLiteral("Position Independent Executable: yes")), 2)
         << check.output.toStdString();
@@ -58,7 +74,15 @@ TEST(DebianChecks, TheProgramsAreBuiltWithDebiansHardening) {
     // _FORTIFY_SOURCE leaves a mark in a binary only where a call's buffer size is known when
     // it is compiled, which ours never is (hardening-check finds read, memset and memmove
     // unchecked). So the compile commands of the tree the package was made from are read instead:
-    // every one of them, optimised, with the source fortification and the stack protector.
+    // every one of them optimised, with each of this release's hardening flags.
+    QStringList wanted;
+    for (const QString& flag : flags)
+        if (flag.startsWith(QStringLiteral("-D_FORTIFY_SOURCE=")) ||
+            flag.startsWith(QStringLiteral("-fstack-")) ||
+            flag.startsWith(QStringLiteral("-fcf-protection")))
+            wanted << flag;
+    EXPECT_TRUE(wanted.contains(QStringLiteral("-fstack-protector-strong")))
+        << flags.join(u' ').toStdString();
     QFile commands(QStringLiteral(UNITSEL_PACKAGE_BUILD "/compile_commands.json"));
     ASSERT_TRUE(commands.open(QIODevice::ReadOnly)) << commands.fileName().toStdString();
     const QJsonArray all = QJsonDocument::fromJson(commands.readAll()).array();
@@ -67,9 +91,10 @@ TEST(DebianChecks, TheProgramsAreBuiltWithDebiansHardening) {
         const QString command = entry.toObject().value(QStringLiteral("command")).toString();
         const std::string file =
             entry.toObject().value(QStringLiteral("file")).toString().toStdString();
-        EXPECT_TRUE(command.contains(QStringLiteral(" -D_FORTIFY_SOURCE=2"))) << file;
         EXPECT_TRUE(command.contains(QRegularExpression(QStringLiteral(" -O[23s] ")))) << file;
-        EXPECT_TRUE(command.contains(QStringLiteral(" -fstack-protector-strong"))) << file;
+        for (const QString& flag : wanted)
+            EXPECT_TRUE(command.contains(u' ' + flag + u' '))
+                << file << " lacks " << flag.toStdString();
     }
 }
 
