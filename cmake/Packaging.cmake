@@ -26,6 +26,11 @@ set(UNITSEL_BUGTRACKER "${UNITSEL_HOMEPAGE}bugs/" CACHE STRING
 set(UNITSEL_APPSTREAM_ID "org.example.unitselection" CACHE STRING
     "AppStream component id: the web address's domain reversed, then the program's name")
 
+# Folders made by the installation, in the package too, are 0755 whatever the umask of the one
+# who builds (0002 in a Debian 13 login, which lintian finds in every folder of the package).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS Project1 RUNTIME DESTINATION ${UNITSEL_PROGRAM_FOLDER})
 
 # The launcher finds the program relative to itself, so that an unpacked package runs in place.

@@ -7,8 +7,10 @@ foreach(argument BUILD_DIR PACKAGE_DIR UNPACK_DIR CPACK)
 endforeach()
 
 file(REMOVE_RECURSE ${PACKAGE_DIR})
-execute_process(COMMAND ${CPACK} -G DEB -B ${PACKAGE_DIR} WORKING_DIRECTORY ${BUILD_DIR}
-                COMMAND_ERROR_IS_FATAL ANY)
+# Packed under the group-writable umask of a Debian 13 login, whatever the caller's: the modes of
+# the package's folders must not come from the umask of the one who builds (lintian's check).
+execute_process(COMMAND sh -c "umask 0002 && exec \"$0\" -G DEB -B \"$1\"" ${CPACK} ${PACKAGE_DIR}
+                WORKING_DIRECTORY ${BUILD_DIR} COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB packages ${PACKAGE_DIR}/*.deb)
 list(LENGTH packages count)
 if(NOT count EQUAL 1)
