@@ -27,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -242,67 +243,108 @@ TEST_F(ServerProgram, AMissingTableOnTheServerEndsTheStartUpNamingIt) {
         << boxes_.Boxes()[0].text.toStdString();
 }
 
-TEST_F(ServerProgram, AReportTableHeldByALockIsToldAndReadOnceTheLockIsGone) {
-    TestDatabase database;
-    database.CreateDefaultTables();
-    OneStudentWithOneCourse(database);
-    // The administrator changing the report table, holding it against every reader and writer.
-    QProcess holder;
-    holder.start(QStringLiteral("psql"), {QStringLiteral("-qAt"), database.Url()});
-    ASSERT_TRUE(holder.waitForStarted());
-    const auto hold = [&] {
-        holder.write("BEGIN;\nLOCK TABLE show IN ACCESS EXCLUSIVE MODE;\nSELECT 'held';\n");
-        ASSERT_TRUE(holder.waitForReadyRead(5000));
-        holder.readAll();
-    };
-    const auto release = [&] {
-        holder.write("ROLLBACK;\nSELECT 'free';\n");
-        ASSERT_TRUE(holder.waitForReadyRead(5000));
-        holder.readAll();
-    };
-    const auto waiting = [&] {
-        return database
-            .Query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation "
-                                  "= 'show'::regclass"))
+// The administrator's psql holding a table against every reader and writer (an ALTER TABLE, a
+// LOCK), and whether a read waits behind it.
+class TableHolder {
+public:
+    TableHolder(const TestDatabase& database, const QString& table)
+        : database_(database), table_(table) {
+        process_.start(QStringLiteral("psql"), {QStringLiteral("-qAt"), database.Url()});
+        EXPECT_TRUE(process_.waitForStarted());
+    }
+    ~TableHolder() {
+        process_.write("\\q\n");
+        process_.closeWriteChannel();
+        EXPECT_TRUE(process_.waitForFinished(5000));
+    }
+    TableHolder(const TableHolder&) = delete;
+    TableHolder& operator=(const TableHolder&) = delete;
+
+    void Hold() {
+        Say(QStringLiteral("BEGIN;\nLOCK TABLE %1 IN ACCESS EXCLUSIVE MODE;\nSELECT 'held';\n")
+                .arg(table_));
+    }
+    void Release() { Say(QStringLiteral("ROLLBACK;\nSELECT 'free';\n")); }
+    // Returns once a read has waited behind the lock and given up.
+    void AwaitAReaderThatGivesUp() const {
+        QDeadlineTimer deadline(30000);
+        while (Waiting() == 0 && !deadline.hasExpired())
+            QThread::msleep(20);
+        while (Waiting() != 0 && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_FALSE(deadline.hasExpired());
+    }
+
+private:
+    void Say(const QString& sql) {
+        process_.write(sql.toUtf8());
+        EXPECT_TRUE(process_.waitForReadyRead(5000));
+        process_.readAll();
+    }
+    qint64 Waiting() const {
+        return database_
+            .Query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = "
+                                  "to_regclass($1)"),
+                   {Value(table_)})
             .value(0)
-            .value(0);
-    };
-    hold();
+            .value(0)
+            .Integer();
+    }
+
+    const TestDatabase& database_;
+    QString table_;
+    QProcess process_;
+};
+
+TEST_F(ServerProgram, ATableHeldByALockIsToldAndReadOnceTheLockIsGone) {
+    // A table and what a desk does that reads it: the names of the unit selection, the report.
     const QString pdf = folder_.File(QStringLiteral("report.pdf"));
-    deskstest::AnswerReportWithFile(boxes_, pdf);
-    QStringList told;
-    const int exit = testsupport::RunProgramScenario(
-        &boxes_,
-        [&] {
-            // The start-up's read of the report table waits behind the lock and gives up; once
-            // the lock is gone, the report reads it afresh rather than telling of the old wait.
-            QDeadlineTimer deadline(30000);
-            while (waiting() == Value(0) && !deadline.hasExpired())
-                QThread::msleep(20);
-            while (waiting() != Value(0) && !deadline.hasExpired())
-                QThread::msleep(20);
-            ASSERT_FALSE(deadline.hasExpired());
-            release();
-            ReportOfTheStudent();
-            told = boxes_.Texts();
-            // Held during the report: the box says another desk is storing into the table.
-            hold();
-            ReportOfTheStudent();
-            release();
-            ReportOfTheStudent();
-        },
-        database.Url(database.CreateMember(db::DeskGroups::Looking)));
-    EXPECT_EQ(exit, 0);
-    EXPECT_EQ(told, QStringList());
-    ASSERT_EQ(boxes_.Boxes().size(), 1u);
-    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Another desk is storing into the table"))
-        << boxes_.Boxes()[0].text.toStdString();
-    EXPECT_TRUE(boxes_.Boxes()[0].text.contains(u"Table: show"))
-        << boxes_.Boxes()[0].text.toStdString();
-    EXPECT_TRUE(reportstest::PdfProbe::Text(pdf).contains(u"رياضي 1"));
-    holder.write("\\q\n");
-    holder.closeWriteChannel();
-    EXPECT_TRUE(holder.waitForFinished(5000));
+    QStringList names;
+    const std::function<void()> openSelection = [&] {
+        Press(Form1->Button3);
+        names = Form4->ComboBox1->Items();
+        Press(Form4->Button1);
+    };
+    const QList<std::pair<QString, std::function<void()>>> cases{
+        {QStringLiteral("stdata"), openSelection}, {QStringLiteral("show"), ReportOfTheStudent}};
+    for (const auto& [table, use] : cases) {
+        SCOPED_TRACE(table.toStdString());
+        TestDatabase database;
+        database.CreateDefaultTables();
+        OneStudentWithOneCourse(database);
+        boxes_ = testsupport::RecordingDialogService();
+        deskstest::AnswerReportWithFile(boxes_, pdf);
+        names.clear();
+        TableHolder holder(database, table);
+        holder.Hold();
+        QStringList told;
+        const int exit = testsupport::RunProgramScenario(
+            &boxes_,
+            [&] {
+                // The start-up's read of the table waits behind the lock and gives up; once the
+                // lock is gone, the table is read afresh rather than the old wait told.
+                holder.AwaitAReaderThatGivesUp();
+                holder.Release();
+                use();
+                told = boxes_.Texts();
+                // Held while the desk reads it: the box says another desk is storing into it.
+                holder.Hold();
+                use();
+                holder.Release();
+                use();
+            },
+            database.Url(database.CreateMember(db::DeskGroups::Looking)));
+        EXPECT_EQ(exit, 0);
+        EXPECT_EQ(told, QStringList());
+        ASSERT_EQ(boxes_.Boxes().size(), 1u);
+        const QString& box = boxes_.Boxes()[0].text;
+        EXPECT_TRUE(box.contains(u"Another desk is storing into the table")) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("Table: ") + table)) << box.toStdString();
+        if (table == u"show")
+            EXPECT_TRUE(reportstest::PdfProbe::Text(pdf).contains(u"رياضي 1"));
+        else
+            EXPECT_EQ(names, QStringList{QStringLiteral("رضايي")});
+    }
 }
 
 TEST_F(ServerProgram, AServerStoppedInTheMiddleOfAConfirmStoresNothingAndTheNextConfirmStoresAll) {

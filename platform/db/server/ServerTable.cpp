@@ -197,10 +197,17 @@ std::shared_ptr<Snapshot> ServerTable::Rows() {
     if (read_) {
         // Taken out first: a failed read is not waited for again; the next scan reads here.
         const std::unique_ptr<ServerSnapshotRead> read = std::move(read_);
-        const ServerSnapshotRead::Rows rows = read->Take();
-        snapshot_ = rows.snapshot;
-        lastOrder_ = rows.lastOrder;
-        generation_ = rows.generation;
+        try {
+            const ServerSnapshotRead::Rows rows = read->Take();
+            snapshot_ = rows.snapshot;
+            lastOrder_ = rows.lastOrder;
+            generation_ = rows.generation;
+        } catch (const core::Exception& e) {
+            // A first read that gave up behind another's lock is made again now: the lock may be
+            // gone since, and where it is not, this read tells of it.
+            if (!e.Message().contains(u"(55P03)"))
+                throw;
+        }
     }
     if (!snapshot_ || !ReadFrom(lastOrder_))
         ReadWhole();
