@@ -14,7 +14,7 @@ namespace {
 
 // How often the window thread gets to paint and to see its cancel while the job goes over.
 constexpr auto kLook = std::chrono::milliseconds(40);
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kChunk = qint64{256} * 1024;
 constexpr int kConnectTimeoutMs = 30000;
 
 struct HttpCloser {
@@ -207,38 +207,55 @@ void PrintHandOver::Send() {
         Finish(Outcome::Cancelled); // no job made
         return;
     }
+    const int job = CreateJob(http.get());
+    {
+        const std::lock_guard lock(mutex_);
+        phase_ = Phase::Sending;
+    }
+    // The job is in the queue from here on: whatever stops the hand-over cancels it there.
+    const QByteArray name = printer_.toUtf8();
+    const auto cancel = [&] {
+        if (const Http other = Connect()) {
+            cupsCancelJob2(other.get(), name.constData(), job, 0);
+        }
+    };
+    try {
+        if (!Stream(http.get(), file, job)) {
+            cancel();
+            Finish(Outcome::Cancelled);
+            return;
+        }
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    Finish(stopped ? Outcome::Held : Outcome::Queued);
+}
 
+int PrintHandOver::CreateJob(http_t* http) const {
     cups_option_t* list = nullptr;
     int count = 0;
     for (const auto& [name, value] : options_) {
         count = cupsAddOption(name.constData(), value.constData(), count, &list);
     }
     const std::unique_ptr<cups_option_t, OptionsDeleter> held(list, OptionsDeleter{count});
-    const QByteArray name = printer_.toUtf8();
-    const QByteArray title = title_.toUtf8();
-    const int job = cupsCreateJob(http.get(), name.constData(), title.constData(), count, list);
+    const int job = cupsCreateJob(http, printer_.toUtf8().constData(), title_.toUtf8().constData(),
+                                  count, list);
     if (job == 0) {
         LastFailure(printer_);
     }
-    {
-        const std::lock_guard lock(mutex_);
-        phase_ = Phase::Sending;
-    }
-    // The job is in the queue from here on: whatever stops the hand-over cancels it there.
-    const auto cancel = [&] {
-        if (const Http other = Connect()) {
-            cupsCancelJob2(other.get(), name.constData(), job, 0);
-        }
-    };
-    if (cupsStartDocument(http.get(), name.constData(), job, title.constData(), CUPS_FORMAT_PDF,
+    return job;
+}
+
+bool PrintHandOver::Stream(http_t* http, QFile& file, int job) {
+    const QByteArray name = printer_.toUtf8();
+    if (cupsStartDocument(http, name.constData(), job, title_.toUtf8().constData(), CUPS_FORMAT_PDF,
                           1) != HTTP_STATUS_CONTINUE) {
-        cancel();
         LastFailure(printer_);
     }
     for (QByteArray chunk = file.read(kChunk); !chunk.isEmpty(); chunk = file.read(kChunk)) {
-        if (cupsWriteRequestData(http.get(), chunk.constData(),
-                                 static_cast<size_t>(chunk.size())) != HTTP_STATUS_CONTINUE) {
-            cancel();
+        if (cupsWriteRequestData(http, chunk.constData(), static_cast<size_t>(chunk.size())) !=
+            HTTP_STATUS_CONTINUE) {
             LastFailure(printer_);
         }
         {
@@ -246,28 +263,24 @@ void PrintHandOver::Send() {
             sent_ += chunk.size();
         }
         if (Cancelled()) {
-            cancel();
-            Finish(Outcome::Cancelled);
-            return;
+            return false;
         }
     }
     {
+        // The window thread's last look at its cancel before the job is let go.
         std::unique_lock lock(mutex_);
         phase_ = Phase::Sent;
         changed_.notify_all();
         changed_.wait(lock, [this] { return decision_ != Decision::None; });
     }
     if (Cancelled()) {
-        cancel();
-        Finish(Outcome::Cancelled);
-        return;
+        return false;
     }
-    cupsFinishDocument(http.get(), name.constData());
+    cupsFinishDocument(http, name.constData());
     if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        cancel();
         LastFailure(printer_);
     }
-    Finish(stopped ? Outcome::Held : Outcome::Queued);
+    return true;
 }
 
 } // namespace reports

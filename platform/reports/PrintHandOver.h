@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <condition_variable>
+#include <cups/http.h>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
+
+class QFile;
 
 namespace reports {
 
@@ -44,6 +47,10 @@ private:
 
     void Work();
     void Send();
+    // The job's number in its queue; raises when the queue takes no job.
+    int CreateJob(http_t* http) const;
+    // Sends the document and lets the job go; false when cancelled first. Raises on a failure.
+    bool Stream(http_t* http, QFile& file, int job);
     bool Cancelled();
     void Finish(Outcome outcome);
 
