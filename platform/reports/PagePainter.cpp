@@ -1,7 +1,6 @@
 #include "reports/PagePainter.h"
 
 #include "reports/FontMeasure.h"
-#include "reports/ValueText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -20,9 +19,7 @@ QRectF Scaled(const QRectF& mm) {
 
 } // namespace
 
-PagePainter::PagePainter(const ReportDocument& document)
-    : document_(document),
-      pageCount_(ValueText::Number(std::int64_t{document.PageCount()}, document.persianDigits)) {
+PagePainter::PagePainter(const ReportDocument& document) : document_(document), text_(document) {
     for (const FontSpec& wanted : document.fonts) {
         fonts_.append(FontMeasure::Font(wanted));
     }
@@ -68,11 +65,7 @@ void PagePainter::Paint(QPainter& painter, int page, double dotsPerMm, QPointF o
                 currentFont = op.font;
             }
             painter.setPen(document_.fonts[op.font].color);
-            QString text = op.text;
-            if (op.hasPageCount) {
-                text.replace(DrawOp::kPageCount, pageCount_);
-            }
-            DrawText(painter, op, text);
+            DrawText(painter, op, text_.TextOf(op));
             break;
         }
         }
@@ -82,7 +75,7 @@ void PagePainter::Paint(QPainter& painter, int page, double dotsPerMm, QPointF o
 
 const PagePainter::ShapedLine& PagePainter::Shape(int font, const QString& text,
                                                   Qt::LayoutDirection direction) const {
-    const std::pair<int, QString> key(font * 2 + (direction == Qt::RightToLeft ? 1 : 0), text);
+    const TextDrawing::Key key = TextDrawing::KeyOf(font, direction, text);
     auto found = shaped_.constFind(key);
     if (found != shaped_.constEnd()) {
         return *found;
@@ -111,20 +104,9 @@ void PagePainter::DrawText(QPainter& painter, const DrawOp& op, const QString& t
     // The layout has broken every text into lines that fit their boxes: each is drawn whole.
     const QRectF rect = Scaled(op.rect);
     const ShapedLine& shaped = Shape(op.font, text, op.direction);
-    double x = rect.left();
-    if (op.alignment & Qt::AlignRight) {
-        x = rect.right() - shaped.width;
-    } else if (op.alignment & Qt::AlignHCenter) {
-        x = rect.center().x() - shaped.width / 2.0;
-    }
-    double y = rect.center().y() - shaped.height / 2.0;
-    if (op.alignment & Qt::AlignTop) {
-        y = rect.top();
-    } else if (op.alignment & Qt::AlignBottom) {
-        y = rect.bottom() - shaped.height;
-    }
+    const QPointF origin = TextDrawing::Origin(rect, op.alignment, shaped.width, shaped.height);
     for (const QGlyphRun& run : shaped.runs) {
-        painter.drawGlyphRun(QPointF(x - shaped.left, y), run);
+        painter.drawGlyphRun(origin - QPointF(shaped.left, 0.0), run);
     }
 }
 

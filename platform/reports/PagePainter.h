@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportDocument.h"
+#include "reports/TextDrawing.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -15,7 +16,7 @@ namespace reports {
 
 // Paints laid-out pages onto any device: the preview, a printer, a PDF file. Everything is drawn
 // at one reference resolution and scaled to the device, so text is measured alike on all of
-// them; the page count is filled in here.
+// them; the page count is filled in as the PDF writer fills it in (TextDrawing).
 class PagePainter {
 public:
     static constexpr double kReferenceDotsPerMm = 1200.0 / 25.4;
@@ -39,8 +40,8 @@ private:
 
     const ReportDocument& document_;
     QList<QFont> fonts_;
-    QString pageCount_;
-    mutable QHash<std::pair<int, QString>, ShapedLine> shaped_;
+    TextDrawing text_;
+    mutable QHash<TextDrawing::Key, ShapedLine> shaped_;
 };
 
 } // namespace reports

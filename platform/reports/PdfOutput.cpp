@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "reports/PagePainter.h"
 #include "reports/PrintLoop.h"
+#include "reports/TextDrawing.h"
 #include "reports/ValueText.h"
 
 #include <QHash>
@@ -70,9 +71,7 @@ void SetColor(cairo_t* cr, const QColor& color) {
 class CairoPages {
 public:
     CairoPages(const ReportDocument& document, cairo_t* cr)
-        : document_(document), cr_(cr),
-          pageCount_(
-              ValueText::Number(std::int64_t{document.PageCount()}, document.persianDigits)) {
+        : document_(document), cr_(cr), text_(document) {
         // A context for each base direction: a layout follows its context's later changes.
         cairo_font_options_t* options = cairo_font_options_create();
         // Unhinted outlines and metrics, as the painter measures.
@@ -127,10 +126,7 @@ public:
                 cairo_new_path(cr_);
                 break;
             case DrawOp::Kind::Text: {
-                QString text = op.text;
-                if (op.hasPageCount) {
-                    text.replace(DrawOp::kPageCount, pageCount_);
-                }
+                const QString text = text_.TextOf(op);
                 if (!text.isEmpty()) {
                     SetColor(cr_, document_.fonts[op.font].color);
                     DrawText(op, text);
@@ -145,7 +141,7 @@ private:
     // A one-line layout, made once for each font, text and direction: the same labels, names and
     // numbers come back on every page.
     PangoLayout* Layout(int font, const QString& text, Qt::LayoutDirection direction) {
-        const auto key = std::make_pair(font * 2 + (direction == Qt::RightToLeft ? 1 : 0), text);
+        const TextDrawing::Key key = TextDrawing::KeyOf(font, direction, text);
         if (auto found = layouts_.constFind(key); found != layouts_.constEnd()) {
             return found->get();
         }
@@ -167,20 +163,9 @@ private:
             static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
         const QRectF rect(op.rect.x() * kDots, op.rect.y() * kDots, op.rect.width() * kDots,
                           op.rect.height() * kDots);
-        double x = rect.left();
-        if (op.alignment & Qt::AlignRight) {
-            x = rect.right() - width;
-        } else if (op.alignment & Qt::AlignHCenter) {
-            x = rect.center().x() - width / 2.0;
-        }
-        double y = rect.center().y() - height / 2.0;
-        if (op.alignment & Qt::AlignTop) {
-            y = rect.top();
-        } else if (op.alignment & Qt::AlignBottom) {
-            y = rect.bottom() - height;
-        }
+        const QPointF origin = TextDrawing::Origin(rect, op.alignment, width, height);
         ShowLine(pango_layout_get_line_readonly(layout, 0), pango_layout_get_text(layout),
-                 x - static_cast<double>(logical.x) / PANGO_SCALE, y + baseline);
+                 origin.x() - static_cast<double>(logical.x) / PANGO_SCALE, origin.y() + baseline);
     }
 
     // Shows the glyphs run by run, each cluster of glyphs with the characters it stands for. Two
@@ -261,13 +246,13 @@ private:
 
     const ReportDocument& document_;
     cairo_t* cr_;
-    QString pageCount_;
+    TextDrawing text_;
     // A font map of the run's own rather than Pango's process-wide default, so that the fonts
     // and matches it caches go with the run instead of staying for the life of the program.
     std::unique_ptr<PangoFontMap, ObjectDeleter> fontMap_{pango_cairo_font_map_new()};
     std::unique_ptr<PangoContext, ObjectDeleter> pango_[2];
     std::vector<std::unique_ptr<PangoFontDescription, FontDeleter>> fonts_;
-    QHash<std::pair<int, QString>, std::shared_ptr<PangoLayout>> layouts_;
+    QHash<TextDrawing::Key, std::shared_ptr<PangoLayout>> layouts_;
 };
 
 } // namespace

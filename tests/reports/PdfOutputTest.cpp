@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "reports/FontMeasure.h"
 #include "reports/LayoutEngine.h"
+#include "reports/PagePainter.h"
 #include "reports/PdfProbe.h"
 #include "reports/ProjectReader.h"
 #include "reports/ValueText.h"
@@ -10,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -99,6 +103,79 @@ TEST(PdfOutput, ARightToLeftClusterReadsBackLetterForLetter) {
         // (pdftotext may set a mark's glyph, drawn a little apart, on a line of its own.)
         const QString text = PdfProbe::Text(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
         EXPECT_EQ(text, QString(c.text).remove(u' ')) << text.toStdString();
+    }
+}
+
+// The columns of a sheet's image that hold ink, first and last; the ink's rows likewise.
+QRect InkOf(const QImage& sheet) {
+    QRect ink;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (qGray(sheet.pixel(x, y)) < 128) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+// The screen and the paper place a text alike: the preview's painter and the PDF (drawn by
+// poppler's pdftoppm) put its ink in the same place, however it is aligned.
+TEST(PdfOutput, TheScreenAndThePaperPlaceATextAlike) {
+    testsupport::TempFolder folder;
+    const QString pdf = folder.File(QStringLiteral("place.pdf"));
+    constexpr int kDpi = 100;
+    const struct {
+        const char* what;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction;
+        QString text;
+    } cases[] = {
+        {"right, right to left", Qt::AlignRight | Qt::AlignTop, Qt::RightToLeft,
+         QStringLiteral("مريم احمدي")},
+        {"centred, bottom", Qt::AlignHCenter | Qt::AlignBottom, Qt::RightToLeft,
+         QStringLiteral("جمع واحدها")},
+        {"left, left to right", Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight,
+         QStringLiteral("Units 12")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports::ReportDocument document;
+        document.title = QStringLiteral("Units");
+        document.pageSize = QSizeF(100.0, 40.0);
+        document.fonts.append(
+            reports::FontSpec{{QStringLiteral("FreeFarsi"), QStringLiteral("DejaVu Sans")}, 16.0});
+        reports::DrawOp op;
+        op.rect = QRectF(10.0, 5.0, 80.0, 30.0);
+        op.text = c.text;
+        op.direction = c.direction;
+        op.alignment = c.alignment;
+        document.pages.push_back({op});
+        ASSERT_TRUE(reports::PdfOutput::Write(document, pdf));
+
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf, folder.File(QStringLiteral("paper"))});
+        ASSERT_TRUE(render.waitForFinished(30000));
+        const QImage paper(folder.File(QStringLiteral("paper.png")));
+        ASSERT_FALSE(paper.isNull());
+
+        QImage screen(paper.size(), QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        {
+            QPainter painter(&screen);
+            reports::PagePainter(document).Paint(painter, 0, kDpi / 25.4);
+        }
+        const QRect onPaper = InkOf(paper);
+        const QRect onScreen = InkOf(screen);
+        ASSERT_FALSE(onPaper.isEmpty());
+        // Within half a millimetre at every edge of the ink.
+        const int slack = 2;
+        EXPECT_NEAR(onScreen.left(), onPaper.left(), slack);
+        EXPECT_NEAR(onScreen.right(), onPaper.right(), slack);
+        EXPECT_NEAR(onScreen.top(), onPaper.top(), slack);
+        EXPECT_NEAR(onScreen.bottom(), onPaper.bottom(), slack);
     }
 }
 
