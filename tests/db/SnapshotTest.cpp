@@ -11,6 +11,7 @@
 #include "db/TextPoolRef.h"
 #include "db/WriteTransaction.h"
 #include "db/files/TableFile.h"
+#include "db/files/TableFileCheck.h"
 #include "support/HeapPeak.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -326,7 +327,7 @@ TEST_F(SnapshotTest, DamageAmongTheRowsIsRaisedByTheFirstScanAndNoWriteGoesOverI
                        QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
                                       "FROM s WHERE n < 3000) INSERT INTO stdata (code, lname, "
                                       "fname) SELECT n, 'L ' || n, printf('%.1500c', 'f') FROM s"));
-    ASSERT_GT(QFileInfo(QStringLiteral("stdata.db")).size(), 4 * 1024 * 1024);
+    ASSERT_GT(QFileInfo(QStringLiteral("stdata.db")).size(), db::TableFileCheck::CheckedAtOpen);
     const QByteArray good = Contents(QStringLiteral("stdata.db"));
     QByteArray damaged = good;
     const int pageSize =

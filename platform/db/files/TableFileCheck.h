@@ -22,9 +22,9 @@ public:
     // PRAGMA quick_check: every page of every table and index walked, each b-tree's structure
     // checked (no comparison of indexes with their rows).
     static void Structure(sqlite3* db, const QString& path);
-    // Up to this length a file's structure is checked while it is opened (about a millisecond a
-    // MiB); a longer file is checked beside its first read.
-    static constexpr qint64 CheckedAtOpen = 4 * 1024 * 1024;
+    // Up to this length a file's structure is checked while it is opened (1.4 to 2.6 ms a MiB,
+    // bench/FileCheckBench.cpp); a longer file is checked beside its first read.
+    static constexpr qint64 CheckedAtOpen = 1024 * 1024;
 };
 
 } // namespace db

@@ -2,6 +2,8 @@
 // length its header gives, a sound structure, nothing the program never makes. The sqlite3 shell
 // is the oracle for what the files hold.
 
+#include "db/files/TableFileCheck.h"
+
 #include "data/DefaultSchema.h"
 #include "db/Helpers.h"
 #include "db/TTable.h"
@@ -229,7 +231,7 @@ TEST_F(TableFileCheck, DamageOnlyTheStructureCheckFindsIsNeverServed) {
     // the check's failure, though a reread of the rows would succeed.
     NewStudentTable();
     const QByteArray damaged = WithDamagedIndex(3000, 1500);
-    ASSERT_GT(damaged.size(), 4 * 1024 * 1024);
+    ASSERT_GT(damaged.size(), db::TableFileCheck::CheckedAtOpen);
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     EXPECT_EQ(ErrorOf([&] { t.Open(); }), QString());
     const QString error = ErrorOf([&] { t.First(); });
