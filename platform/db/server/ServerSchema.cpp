@@ -155,15 +155,20 @@ void ServerSchema::CreateWriteTokens(ServerConnection& connection, const QString
             .arg(definer, tokens));
 }
 
-void ServerSchema::CreateShared(ServerConnection& connection) {
-    const QString definer = Definer(connection);
+void ServerSchema::CreateLock(ServerConnection& connection, const QString& definer) {
     const QString changes = QuoteIdentifier(ServerTable::ChangeTable);
-    Run(connection, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"table_name\" text PRIMARY "
-                                   "KEY, \"generation\" bigint NOT NULL)")
-                        .arg(changes));
-    Run(connection, QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(changes));
+    // The sessions that hold a write lock (of any table) but the waiting one.
+    const QString holders =
+        QStringLiteral("FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype "
+                       "= 'relation' AND l.relation = '%1'::regclass AND l.mode = 'RowShareLock' "
+                       "AND l.granted AND l.pid <> pg_backend_pid()")
+            .arg(changes);
     // A write that spans several steps holds the table's change row: inserts wait for it. A desk
-    // that waits past its lock timeout is told how long the other desk's write has run.
+    // that waits past its lock timeout is told how long the other desk's write has run. A desk's
+    // login that has held it far longer than any desk's write takes (a statement of 30 s, a
+    // transaction of 5 minutes: a desk's own ends within its deadline) is ended, where the
+    // owner may end sessions, so that no login keeps the other desks out by turning its own
+    // limits off.
     Run(connection,
         QStringLiteral(
             "CREATE OR REPLACE FUNCTION \"unitselection_lock\"(name text) RETURNS void %1 AS $f$ "
@@ -171,14 +176,25 @@ void ServerSchema::CreateShared(ServerConnection& connection) {
             "quote_ident(name), 'INSERT') THEN RAISE insufficient_privilege USING MESSAGE = "
             "'permission denied for table ' || name; END IF; %3 BEGIN PERFORM 1 FROM %2 WHERE "
             "\"table_name\" = name FOR UPDATE; EXCEPTION WHEN lock_not_available THEN SELECT "
-            "extract(epoch FROM clock_timestamp() - min(a.xact_start))::bigint INTO held FROM "
-            "pg_locks l JOIN "
-            "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'relation' AND l.relation = "
-            "'%2'::regclass AND l.mode = 'RowShareLock' AND l.granted AND l.pid <> "
-            "pg_backend_pid(); RAISE lock_not_available USING MESSAGE = 'another desk is storing "
-            "into table ' || name, DETAIL = CASE WHEN held IS NULL THEN 'held for a time not "
-            "known' ELSE 'held for ' || greatest(held, 0) || ' s' END; END; END $f$")
-            .arg(definer, changes, IdleBound()));
+            "extract(epoch FROM clock_timestamp() - min(a.xact_start))::bigint INTO held %4; "
+            "BEGIN PERFORM pg_terminate_backend(a.pid) %4 AND a.usename IS NOT NULL AND NOT "
+            "has_table_privilege(a.usename, '%2', 'UPDATE') AND (a.state_change < "
+            "clock_timestamp() - interval '30 s' OR a.xact_start < clock_timestamp() - interval "
+            "'5 min'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; RAISE "
+            "lock_not_available USING MESSAGE = 'another desk is storing into table ' || name, "
+            "DETAIL = CASE WHEN held IS NULL THEN 'held for a time not known' ELSE 'held for ' || "
+            "greatest(held, 0) || ' s' END; END; END $f$")
+            .arg(definer, changes, IdleBound(), holders));
+}
+
+void ServerSchema::CreateShared(ServerConnection& connection) {
+    const QString definer = Definer(connection);
+    const QString changes = QuoteIdentifier(ServerTable::ChangeTable);
+    Run(connection, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"table_name\" text PRIMARY "
+                                   "KEY, \"generation\" bigint NOT NULL)")
+                        .arg(changes));
+    Run(connection, QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(changes));
+    CreateLock(connection, definer);
     // Every insert, by any program, first takes that row's lock: rows are numbered in the order
     // in which they are committed, so a reader that holds the rows up to a number misses none.
     Run(connection,

@@ -62,6 +62,8 @@ public:
 private:
     // The change table and the functions that every table's write uses, made or replaced.
     static void CreateShared(ServerConnection& connection);
+    // The function that takes a table's write lock (unitselection_lock).
+    static void CreateLock(ServerConnection& connection, const QString& definer);
     // The table of the writes' tokens and its functions (ServerConnection::BeginWrite).
     static void CreateWriteTokens(ServerConnection& connection, const QString& definer);
     static void CreateTable(ServerConnection& connection, const TableSchema& table);
