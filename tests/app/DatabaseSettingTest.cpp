@@ -5,6 +5,7 @@
 #include "support/RecordingDialogService.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
+#include "support/WithoutBlocking.h"
 
 #include <QFile>
 #include <chrono>
@@ -67,30 +68,7 @@ TEST(DatabaseSetting, TheTimeoutIsWholeSecondsPastTheLockTimeout) {
 
 // Reads the setting, failing the test rather than hanging should the read wait on the file.
 QString ReadWithin5s(const QString& path) {
-    std::atomic<bool> done = false;
-    std::thread unblocker([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // Still waiting: a writer comes and goes, so that a read blocked on a FIFO ends.
-        while (!done) {
-            QFile writer(path);
-            writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    QString error;
-    try {
-        DatabaseSetting::Read(path);
-    } catch (const core::Exception& e) {
-        error = e.Message();
-    }
-    done = true;
-    unblocker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
-        << "the read waited";
-    return error;
+    return testsupport::ErrorWithoutBlocking(path, [&] { DatabaseSetting::Read(path); });
 }
 
 TEST(DatabaseSetting, OnlyARegularFileOfAtMost64KiBWithoutANulByteIsRead) {

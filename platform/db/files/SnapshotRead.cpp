@@ -1,14 +1,13 @@
 #include "db/files/SnapshotRead.h"
 
 #include "db/Snapshot.h"
+#include "db/files/FileConnection.h"
 #include "db/files/SqliteError.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -76,24 +75,10 @@ void SnapshotRead::Run() noexcept {
     // its time while it builds and draws the windows. (On Linux a thread's nice value is its own.)
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     try {
-        // The kind is checked by the path's status, not by opening it: a FIFO put in the file's
-        // place would block an open for good, and closing a descriptor of the file would drop
-        // the locks that this process's connections hold on it.
-        struct stat st{};
-        const QByteArray local = QFile::encodeName(source_.path);
-        if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            static_cast<std::uint64_t>(st.st_dev) != source_.device ||
-            static_cast<std::uint64_t>(st.st_ino) != source_.inode)
+        const FileConnection::Handle db = FileConnection::Open(
+            source_.path, source_.openFlags, source_.busyTimeoutMs, source_.device, source_.inode);
+        if (!db)
             return;
-
-        sqlite3* raw = nullptr;
-        const int orc =
-            sqlite3_open_v2(source_.path.toUtf8().constData(), &raw, source_.openFlags, nullptr);
-        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
-        if (orc != SQLITE_OK)
-            throw SqliteError::FromConnection(db.get(), orc, source_.path);
-        sqlite3_busy_timeout(db.get(), source_.busyTimeoutMs);
-        sqlite3_extended_result_codes(db.get(), 1);
         // Every row is read once, in order: the pages from the root to the current leaf are all
         // the cache needs (8 pages); more would only hold the rows twice while four tables load.
         sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);

@@ -293,14 +293,10 @@ void TableFile::StartCheck() {
         TableFileCheck::Structure(db_.get(), path_);
         return;
     }
-    StructureCheck::Source source;
-    source.path = path_;
-    source.openFlags = openFlags_;
-    source.busyTimeoutMs = BusyTimeoutMs;
-    source.device = signature_.device;
-    source.inode = signature_.inode;
     try {
-        check_ = std::make_unique<StructureCheck>(std::move(source));
+        // The same way in as this connection's, as the rows' read.
+        check_ = std::make_unique<StructureCheck>(StructureCheck::Source{
+            path_, openFlags_, BusyTimeoutMs, signature_.device, signature_.inode});
     } catch (const std::system_error&) {
         // No thread to be had: checked now, before any row is served.
         TableFileCheck::Structure(db_.get(), path_);

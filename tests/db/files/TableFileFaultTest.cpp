@@ -6,6 +6,7 @@
 #include "db/files/SnapshotRead.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
+#include "support/WithoutBlocking.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,29 +132,7 @@ private:
     int socket_ = -1;
 };
 
-// Runs an action that must not block on a FIFO: should it wait after all, a writer comes and goes
-// after a while, so that the wait ends and the test fails instead of hanging.
-QString ErrorWithoutBlocking(const QString& file, const std::function<void()>& action) {
-    std::atomic<bool> done = false;
-    std::thread unblocker([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (!done) {
-            const int fd = open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const QString error = ErrorOf(action);
-    done = true;
-    unblocker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
-        << "the open waited";
-    return error;
-}
+using testsupport::ErrorWithoutBlocking;
 
 TEST_F(TableFileFault, WhatIsNotARegularFileIsRefusedAsDamagedAtOnceAtOpenAndBeforeAnAppend) {
     using Kind = NotAFile::Kind;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+// A connection of a background thread's own to the table file that the table's own connection
+// opened, made the same way in (flags, busy timeout, extended result codes).
+class FileConnection {
+public:
+    using Handle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+    // Null when the path no longer names that regular file (another file put there, none, or
+    // something that is no regular file); raises the engine's error when SQLite cannot open it.
+    // The kind is checked by the path's status, not by opening it: a FIFO put in the file's place
+    // would block an open for good, and closing a descriptor of the file would drop the locks that
+    // this process's connections hold on it.
+    static Handle Open(const QString& path, int openFlags, int busyTimeoutMs, std::uint64_t device,
+                       std::uint64_t inode);
+};
+
+} // namespace db
