@@ -1,6 +1,7 @@
 #include "reports/LayoutEngine.h"
 
 #include "core/Exception.h"
+#include "reports/BandSplit.h"
 #include "reports/ValueText.h"
 
 #include <QCalendar>
@@ -153,7 +154,7 @@ void LayoutEngine::Begin() {
     page_ = nullptr;
     NewPage(-1, false);
     if (report_.title.present) {
-        Place(report_.title, {nextRow_, -1, 0});
+        Spread(Arrange(report_.title, {nextRow_, -1, 0}), -1, false);
     }
 }
 
@@ -309,13 +310,62 @@ void LayoutEngine::Lay(const Band& band, const Context& context, double keep, in
         NewPage(repeatLevels, withColumnHeader);
         arranged = Arrange(band, context); // the page number may have changed
     }
-    for (DrawOp& op : arranged.ops) {
+    Spread(std::move(arranged), repeatLevels, withColumnHeader);
+    pageFresh_ = false;
+}
+
+void LayoutEngine::Spread(Arranged arranged, int repeatLevels, bool withColumnHeader) {
+    double moved = 0.0; // how far the band's rest has moved up, cut by cut
+    while (y_ + arranged.height > bodyBottom_ + kEpsilon) {
+        const double room = bodyBottom_ - y_;
+        const double cut = BandSplit::CutAt(arranged.ops, room);
+        if (cut <= kEpsilon) {
+            TooTall(arranged, BandSplit::Uncut(arranged.ops, room), moved);
+        }
+        Put(BandSplit::TakeHead(arranged.ops, cut), cut);
+        arranged.height -= cut;
+        moved += cut;
+        NewPage(repeatLevels, withColumnHeader);
+    }
+    Put(std::move(arranged.ops), arranged.height);
+}
+
+void LayoutEngine::Put(std::vector<DrawOp> ops, double height) {
+    for (DrawOp& op : ops) {
         op.rect.translate(0.0, y_);
         op.line.translate(0.0, y_);
         page_->push_back(std::move(op));
     }
-    y_ += arranged.height;
-    pageFresh_ = false;
+    y_ += height;
+}
+
+void LayoutEngine::TooTall(const Arranged& arranged, const DrawOp* uncut, double moved) const {
+    if (uncut == nullptr) {
+        throw core::Exception(
+            QStringLiteral(
+                "در صفحه‌هاي گزارش «%1» پس از سرصفحه و پاصفحه "
+                "جايي براي نوارهاي گزارش نمي‌ماند.")
+                .arg(ValueText::Isolated(report_.name)),
+            QStringLiteral("EReportError"));
+    }
+    // The item is named by its whole text, the one whose lines hold this one.
+    QString text = uncut->text;
+    const QPointF middle = uncut->rect.center() + QPointF(0.0, moved);
+    for (const auto& [lines, whole] : arranged.texts) {
+        if (lines.contains(middle)) {
+            text = whole;
+        }
+    }
+    constexpr qsizetype kShown = 40;
+    text.replace(DrawOp::kPageCount, u'#');
+    if (text.size() > kShown) {
+        text = text.left(kShown) + QChar(0x2026); // …
+    }
+    throw core::Exception(
+        QStringLiteral("متن «%1» در گزارش «%2» از جاي يک صفحه بلندتر است و "
+                       "نمي‌توان آن را ميان صفحه‌ها بخش کرد.")
+            .arg(ValueText::Isolated(text), ValueText::Isolated(report_.name)),
+        QStringLiteral("EReportError"));
 }
 
 double LayoutEngine::PhysicalX(double x, double width) const {
@@ -327,12 +377,7 @@ double LayoutEngine::PhysicalX(double x, double width) const {
 
 void LayoutEngine::Place(const Band& band, const Context& context) {
     Arranged arranged = Arrange(band, context);
-    for (DrawOp& op : arranged.ops) {
-        op.rect.translate(0.0, y_);
-        op.line.translate(0.0, y_);
-        page_->push_back(std::move(op));
-    }
-    y_ += arranged.height;
+    Put(std::move(arranged.ops), arranged.height);
 }
 
 int LayoutEngine::FontIndex(const FontSpec& font) {
@@ -355,7 +400,17 @@ LayoutEngine::Arranged LayoutEngine::Arrange(const Band& band, const Context& co
     Arranged arranged;
     arranged.height = growth.Grown(band.height);
     for (qsizetype i = 0; i < band.items.size(); ++i) {
+        const std::size_t before = arranged.ops.size();
         Draw(band.items[i], fitted[static_cast<std::size_t>(i)], growth, arranged.ops);
+        QRectF lines;
+        for (std::size_t op = before; op < arranged.ops.size(); ++op) {
+            if (arranged.ops[op].kind == DrawOp::Kind::Text) {
+                lines |= arranged.ops[op].rect;
+            }
+        }
+        if (!lines.isNull()) {
+            arranged.texts.push_back({lines, fitted[static_cast<std::size_t>(i)].text});
+        }
     }
     return arranged;
 }

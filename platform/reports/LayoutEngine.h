@@ -15,8 +15,9 @@
 namespace reports {
 
 // Lays a report's rows out into pages of drawing operations, once per run. Bands are laid whole:
-// one that does not fit above the page footer starts a new page; a group header is kept with the
-// first line below it; headers marked to repeat are laid again at the top of a continued page,
+// one that does not fit above the page footer starts a new page, and one taller than a whole page
+// goes on over the pages that follow, cut between its lines of text; a group header is kept with
+// the first line below it; headers marked to repeat are laid again at the top of a continued page,
 // and the column header too while detail lines continue. No character is ever left out: a text
 // too long for its box breaks into lines (after shrinking to its floor, where the item has one),
 // and the band grows to hold them: what lies below the text moves down, what holds it stretches.
@@ -54,10 +55,12 @@ private:
         int lines = 0; // rows that make a detail line
         QHash<int, Total> totals;
     };
-    // A band arranged for one place: its height once grown, and what it draws, y from its top.
+    // A band arranged for one place: its height once grown, and what it draws, y from its top;
+    // with each text item's whole text and where its lines stand, to name it.
     struct Arranged {
         double height = 0.0;
         std::vector<DrawOp> ops;
+        std::vector<std::pair<QRectF, QString>> texts;
     };
     // A text's lines, once measured, and how far it grows its box.
     struct Fitted {
@@ -112,6 +115,13 @@ private:
     void Lay(const Band& band, const Context& context, double keep, int repeatLevels,
              bool withColumnHeader);
     void Place(const Band& band, const Context& context);
+    // Puts an arranged band where the page goes on; one taller than the room left goes on over
+    // the pages that follow, cut between its lines of text.
+    void Spread(Arranged arranged, int repeatLevels, bool withColumnHeader);
+    void Put(std::vector<DrawOp> ops, double height);
+    // Raises for a line of text taller than the room of a page, naming its item (nullptr: the
+    // page headers and footers leave no room at all); the band has moved up this far.
+    [[noreturn]] void TooTall(const Arranged& arranged, const DrawOp* uncut, double moved) const;
     Arranged Arrange(const Band& band, const Context& context);
     Fitted Fit(const ReportItem& item, const Context& context);
     static Growth GrowthOf(const Band& band, const std::vector<Fitted>& fitted);

@@ -115,6 +115,59 @@ TEST_F(Layout, ABandMovedToANewPageShowsThatPagesNumber) {
     EXPECT_EQ(Texts(document, 1), QStringList({"r8 p2", "r9 p2", "2"}));
 }
 
+TEST_F(Layout, ABandTallerThanAPageGoesOnOverTheNextPagesCutBetweenItsLines) {
+    // A framed cell holding a text without spaces, which breaks into far more lines than a page
+    // holds, then a line of its own.
+    const QString body =
+        QStringLiteral("<detail height=\"8\"><text width=\"30\" border=\"0.2\">{name}</text>"
+                       "</detail><page-footer height=\"10\"><text>{page}</text></page-footer>");
+    const QString tall(1500, u'W');
+    const ReportDocument document = Run(body, Rows({"name"}, {{tall}, {u"AFTER"}}));
+    ASSERT_GE(document.PageCount(), 3);
+    constexpr double kBodyBottom = 80.0; // 100 mm less the bottom margin and the footer
+    QString text;
+    for (int page = 0; page < document.PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        int boxes = 0;
+        for (const DrawOp& op : document.pages[static_cast<std::size_t>(page)]) {
+            const bool footer = op.rect.top() >= kBodyBottom - 1e-9;
+            if (footer) {
+                EXPECT_EQ(op.text, QString::number(page + 1));
+                continue;
+            }
+            // Nothing past the body, over the footer or off the paper.
+            EXPECT_LE(op.rect.bottom(), kBodyBottom + 1e-9) << op.text.toStdString();
+            EXPECT_GE(op.rect.top(), 10.0 - 1e-9);
+            if (op.kind == DrawOp::Kind::Box) {
+                ++boxes;
+            } else if (op.kind == DrawOp::Kind::Text && op.text != u"AFTER") {
+                text += op.text;
+            }
+        }
+        EXPECT_GE(boxes, 1) << "the cell goes on on every page";
+        EXPECT_EQ(Texts(document, page).constLast(), QString::number(page + 1));
+    }
+    EXPECT_EQ(text, tall) << "every line once, in order";
+    const QStringList last = Texts(document, document.PageCount() - 1);
+    EXPECT_TRUE(last.contains(QStringLiteral("AFTER")));
+}
+
+TEST_F(Layout, ALineOfTextTallerThanAPageStopsTheRunNamingIt) {
+    const QString body = QStringLiteral("<font family=\"DejaVu Sans\" size=\"300\"/>"
+                                        "<detail height=\"8\"><text>{name}</text></detail>");
+    const ReportData data = Rows({"name"}, {{u"HUGE TEXT"}});
+    LayoutEngine engine(Define(body), data, QDate(2024, 3, 21), measure_);
+    try {
+        engine.Run();
+        FAIL() << "a line taller than the page was laid";
+    } catch (const core::Exception& e) {
+        // Named by its text, whichever of its lines is the one too tall.
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\u2068HUGE TEXT\u2069")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\u2068R\u2069")));
+    }
+}
+
 TEST_F(Layout, SumsAndCountsBelongToTheirGroupOrToTheReport) {
     const QString body = QStringLiteral(
         "<group name=\"dept\" column=\"dept\">"
@@ -371,7 +424,10 @@ TEST_F(Layout, AWrappedTextKeepsItsOwnDigitsBesideThePageCount) {
                                "</text></detail>")
                     .arg(QString::fromUtf8(c.width)),
                 Rows({"name"}, {{c.value}}));
-        const QStringList lines = Texts(document, 0);
+        QStringList lines; // (a narrow box may take more than a page)
+        for (int page = 0; page < document.PageCount(); ++page) {
+            lines << Texts(document, page);
+        }
         ASSERT_GT(lines.size(), 1);
         if (QByteArray(c.separator).isEmpty()) {
             EXPECT_EQ(lines.join(QString()).remove(u' '), QString(c.expected).remove(u' '));
