@@ -56,7 +56,7 @@ bool UniqueColumn(ServerConnection& connection, const QString& table, const QStr
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 
-QString More(const ServerResult& result, int shown) {
+QString More(const ServerResult& result, qsizetype shown) {
     const qlonglong all = shown == 0 ? 0 : Text(result, 0, 2).toLongLong();
     return all > shown ? QStringLiteral(" and %1 more").arg(all - shown) : QString();
 }
