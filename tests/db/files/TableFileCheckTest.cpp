@@ -30,9 +30,14 @@ QString Shell(const QString& file, const QString& sql, bool readOnly = true) {
     QStringList arguments{QStringLiteral("-batch")};
     if (readOnly)
         arguments << QStringLiteral("-readonly");
+    else // SQLite 3.46's shell (Debian 13) guards the schema against the fixtures' changes
+        arguments << QStringLiteral("-cmd") << QStringLiteral(".dbconfig defensive off");
     shell.start(QStringLiteral("sqlite3"), arguments << file << sql);
     EXPECT_TRUE(shell.waitForFinished(20000));
-    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    QString output = QString::fromUtf8(shell.readAllStandardOutput());
+    if (!readOnly) // the setting's own line
+        output = output.section(u'\n', 1);
+    return output.trimmed();
 }
 
 QByteArray Contents(const QString& file) {
