@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using db::Value;
 
 // A conversion's result as text, or "!" and the message of the error it raised.
@@ -107,7 +109,7 @@ TEST(VarEquals, AStoredTypeThatCannotBeReadAsTheFieldsNamesTheFieldAndTheFile) {
     t.Open();
     t.First();
     const QString file =
-        QStringLiteral("\nField: code\nFile: ") + QDir::current().absoluteFilePath(u"stdata.db"_qs);
+        QStringLiteral("\nField: code\nFile: ") + QDir::current().absoluteFilePath(u"stdata.db"_s);
     for (int row = 0; row < 2; ++row, t.Next()) {
         SCOPED_TRACE(row);
         const Value code = t.FieldValue(u"code");
