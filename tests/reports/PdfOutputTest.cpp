@@ -72,6 +72,23 @@ TEST(PdfOutput, PersianTextIsShapedAndReadsBackInLogicalOrder) {
     EXPECT_TRUE(PdfProbe::Text(pdf).contains(reports::ValueText::PersianDigits("12")));
 }
 
+// A sheet of 100 by 40 mm with one text on it, in FreeFarsi (DejaVu Sans for what it lacks).
+reports::ReportDocument OneText(const QString& text, Qt::LayoutDirection direction,
+                                Qt::Alignment alignment, const QRectF& box) {
+    reports::ReportDocument document;
+    document.title = QStringLiteral("Units");
+    document.pageSize = QSizeF(100.0, 40.0);
+    document.fonts.append(
+        reports::FontSpec{{QStringLiteral("FreeFarsi"), QStringLiteral("DejaVu Sans")}, 15.0});
+    reports::DrawOp op;
+    op.rect = box;
+    op.text = text;
+    op.direction = direction;
+    op.alignment = alignment;
+    document.pages.push_back({op});
+    return document;
+}
+
 // A cluster of several characters in a right-to-left run is written with its characters in the
 // order of the page, which readers such as pdftotext turn back: they must come back whole and in
 // order, each character outside the Basic Multilingual Plane as one.
@@ -88,17 +105,8 @@ TEST(PdfOutput, ARightToLeftClusterReadsBackLetterForLetter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reports::ReportDocument document;
-        document.title = QStringLiteral("Units");
-        document.pageSize = QSizeF(100.0, 40.0);
-        document.fonts.append(
-            reports::FontSpec{{QStringLiteral("FreeFarsi"), QStringLiteral("DejaVu Sans")}, 14.0});
-        reports::DrawOp op;
-        op.rect = QRectF(10.0, 10.0, 80.0, 12.0);
-        op.text = c.text;
-        op.direction = Qt::RightToLeft;
-        op.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        document.pages.push_back({op});
+        const reports::ReportDocument document = OneText(
+            c.text, Qt::RightToLeft, Qt::AlignRight | Qt::AlignVCenter, QRectF(10, 10, 80, 12));
         ASSERT_TRUE(reports::PdfOutput::Write(document, pdf));
         // (pdftotext may set a mark's glyph, drawn a little apart, on a line of its own.)
         const QString text = PdfProbe::Text(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
@@ -140,17 +148,8 @@ TEST(PdfOutput, TheScreenAndThePaperPlaceATextAlike) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reports::ReportDocument document;
-        document.title = QStringLiteral("Units");
-        document.pageSize = QSizeF(100.0, 40.0);
-        document.fonts.append(
-            reports::FontSpec{{QStringLiteral("FreeFarsi"), QStringLiteral("DejaVu Sans")}, 16.0});
-        reports::DrawOp op;
-        op.rect = QRectF(10.0, 5.0, 80.0, 30.0);
-        op.text = c.text;
-        op.direction = c.direction;
-        op.alignment = c.alignment;
-        document.pages.push_back({op});
+        const reports::ReportDocument document =
+            OneText(c.text, c.direction, c.alignment, QRectF(10, 5, 80, 30));
         ASSERT_TRUE(reports::PdfOutput::Write(document, pdf));
 
         QProcess render;
