@@ -32,13 +32,21 @@ void Desk::Go() {
     process_.waitForBytesWritten(5000);
 }
 
-QStringList Desk::Finish() {
-    EXPECT_TRUE(process_.waitForFinished(60000));
-    said_ += process_.readAllStandardOutput();
-    QStringList lines = QString::fromUtf8(said_).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("done"));
-    lines.removeAll(QStringLiteral("done"));
+QStringList Desk::Finish(std::chrono::milliseconds bound) {
+    QStringList lines;
+    EXPECT_TRUE(FinishWithin(bound, lines));
     return lines;
+}
+
+bool Desk::FinishWithin(std::chrono::milliseconds bound, QStringList& said) {
+    const bool ended = process_.waitForFinished(static_cast<int>(bound.count()));
+    if (!ended)
+        Kill();
+    said_ += process_.readAllStandardOutput();
+    said = QString::fromUtf8(said_).split(u'\n', Qt::SkipEmptyParts);
+    const bool done = said.value(said.size() - 1) == u"done";
+    said.removeAll(QStringLiteral("done"));
+    return ended && done;
 }
 
 void Desk::Kill() {

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 namespace deskstest {
@@ -22,7 +23,10 @@ public:
     // Presses the confirm button.
     void Go();
     // Waits for the end and gives what the desk said after "ready", without "done".
-    QStringList Finish();
+    QStringList Finish(std::chrono::milliseconds bound = std::chrono::minutes(1));
+    // The same, ending the desk when it is still at work after the bound (one that waits on a
+    // server that never answers): whether it ended by itself.
+    bool FinishWithin(std::chrono::milliseconds bound, QStringList& said);
     // Ends the desk at once, as a power cut or a crash would.
     void Kill();
 

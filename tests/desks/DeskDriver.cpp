@@ -18,7 +18,8 @@
 // "First CODE" with the courses named), each pressed again after an error box, as an operator
 // does, until the window goes back. Each line then starts with the code and the wall clock's
 // milliseconds: "CODE MS stored", "CODE MS error TEXT", "CODE MS box TEXT" (a message ends that
-// confirm: its window is left).
+// confirm: its window is left). A box that says the server lacks rows this desk stored ends the
+// desk's work, as it tells the operator to.
 
 #include "ReportToFile.h"
 #include "app/Unit1.h"
@@ -131,20 +132,31 @@ bool SayBoxes(int code, std::size_t since, const testsupport::RecordingDialogSer
     return message;
 }
 
-// Confirms one filled window until it is stored, or a message (not an error) ends it.
-void ConfirmUntilStored(int code, vcl::TForm* window, vcl::TButton* confirm, vcl::TButton* back,
+// Whether a box tells the operator to stop the office's work: the server lacks this desk's rows.
+bool TellsToStop(std::size_t since, const testsupport::RecordingDialogService& boxes) {
+    for (std::size_t i = since; i < boxes.Boxes().size(); ++i)
+        if (boxes.Boxes()[i].text.contains(u"lacks rows that this desk stored"))
+            return true;
+    return false;
+}
+
+// Confirms one filled window until it is stored, or a message (not an error) ends it; false when
+// a box told the operator to stop work.
+bool ConfirmUntilStored(int code, vcl::TForm* window, vcl::TButton* confirm, vcl::TButton* back,
                         testsupport::RecordingDialogService& boxes) {
     for (;;) {
         const std::size_t before = boxes.Boxes().size();
         QTest::mouseClick(confirm, Qt::LeftButton);
         if (!window->isVisible()) {
             Say(QStringLiteral("%1 %2 stored").arg(code).arg(Now()));
-            return;
+            return true;
         }
         if (SayBoxes(code, before, boxes)) {
             QTest::mouseClick(back, Qt::LeftButton);
-            return;
+            return true;
         }
+        if (TellsToStop(before, boxes))
+            return false;
         WaitForRetry();
     }
 }
@@ -179,7 +191,8 @@ void Work(const QStringList& args, testsupport::RecordingDialogService& boxes) {
         if (registering) {
             OpenUntilReady(code, Form1->Button1, Form2, Form2->Button1, boxes);
             TypeRegistration(QString::number(code));
-            ConfirmUntilStored(code, Form2, Form2->Button2, Form2->Button1, boxes);
+            if (!ConfirmUntilStored(code, Form2, Form2->Button2, Form2->Button1, boxes))
+                return;
         } else {
             OpenUntilReady(code, Form1->Button3, Form4, Form4->Button1, boxes);
             Form4->ComboBox1->SetText(QStringLiteral("Last %1").arg(code));
@@ -197,7 +210,8 @@ void Work(const QStringList& args, testsupport::RecordingDialogService& boxes) {
                         WaitForRetry();
                 }
             }
-            ConfirmUntilStored(code, Form4, Form4->Button2, Form4->Button1, boxes);
+            if (!ConfirmUntilStored(code, Form4, Form4->Button2, Form4->Button1, boxes))
+                return;
         }
         // An operator's pace between two students, so that a desk's work spans a while and a
         // loss of the server meets it at work; nothing waits on it.

@@ -178,6 +178,10 @@ void ServerPair::Pause() {
     paused_ = true;
 }
 
+void ServerPair::WaitLost() const {
+    Control(QStringLiteral("wait-lost"));
+}
+
 void ServerPair::Promote() const {
     Control(QStringLiteral("promote"));
 }

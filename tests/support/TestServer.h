@@ -67,6 +67,8 @@ public:
     // Stops every process of the primary where it is, as a frozen machine: connections stay open
     // and nothing answers (until the end, when it is let go and stopped).
     void Pause();
+    // Returns once no process of the lost primary runs: each has ended, or is stopped.
+    void WaitLost() const;
     // Makes the standby the primary (pg_ctl promote).
     void Promote() const;
     // Stops the standby (fast), and starts it again, following the primary as before.

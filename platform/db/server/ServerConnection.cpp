@@ -397,16 +397,26 @@ void ServerConnection::Begin(const QString& table, const char* sql) {
 
 bool ServerConnection::Stored(const QByteArray& token) {
     // The token goes in again: where the lost write's transaction still runs, this waits for its
-    // end, so that it cannot commit after the answer given here. Found, it is put back, so that the
-    // next connection can look for it too.
-    const ServerResult result =
-        Exec("SELECT CASE WHEN \"unitselection_stored\"($1) THEN (SELECT true FROM "
-             "\"unitselection_write\"($1, NULL)) ELSE false END",
-             {token}, {});
-    return PQgetvalue(result.get(), 0, 0)[0] == 't';
+    // end, so that it cannot commit after the answer given here. The look is rolled back: it
+    // commits nothing (so waits for no standby), and a token found stays for the next look.
+    const bool own = !inTransaction_;
+    if (own)
+        Begin({});
+    try {
+        const ServerResult result = Exec("SELECT \"unitselection_stored\"($1)", {token}, {});
+        const bool stored = PQgetvalue(result.get(), 0, 0)[0] == 't';
+        if (own)
+            Rollback();
+        return stored;
+    } catch (...) {
+        if (own)
+            Rollback();
+        throw;
+    }
 }
 
 void ServerConnection::SettleEarlierWrite(Unsettled& earlier) {
+    lacking_ = false;
     bool stored = false;
     try {
         stored = Stored(earlier.token);
@@ -416,9 +426,15 @@ void ServerConnection::SettleEarlierWrite(Unsettled& earlier) {
             throw EngineError::Make(standby);
         throw;
     }
+    // Not found is an answer only from a server that has the write before it (which that write
+    // removed the token of, where it was stored); elsewhere the write stays unsettled.
+    if (!stored && verify_ && Checkable() && !Stored(stored_))
+        ThrowLacking();
+    verify_ = false;
     if (stored) {
         alreadyStored_ = std::move(earlier.rows);
         stored_ = earlier.token;
+        storedAt_ = std::chrono::steady_clock::now();
     }
     unsettled_.reset();
 }
@@ -426,13 +442,27 @@ void ServerConnection::SettleEarlierWrite(Unsettled& earlier) {
 void ServerConnection::CheckLastWriteHere() {
     if (!inTransaction_)
         ConnectToSend({});
-    if (!verify_ || stored_.isEmpty() || !tokens_)
+    if (!verify_ || !tokens_)
         return;
-    lacking_ = !Stored(stored_);
-    if (!lacking_) {
-        verify_ = false;
+    if (unsettled_ && !inTransaction_) {
+        SettleEarlierWrite(*unsettled_);
         return;
     }
+    lacking_ = false;
+    if (Checkable() && !Stored(stored_))
+        ThrowLacking();
+    verify_ = false;
+}
+
+bool ServerConnection::Checkable() const {
+    // Every write removes the tokens left for a day (by desks that ended): an older one proves
+    // nothing by its absence.
+    return tokens_ && !stored_.isEmpty() &&
+           std::chrono::steady_clock::now() - storedAt_ < std::chrono::hours(20);
+}
+
+void ServerConnection::ThrowLacking() {
+    lacking_ = true;
     const QString server =
         QStringLiteral("Server: %1:%2")
             .arg(QString::fromUtf8(PQhost(conn_.get())), QString::fromUtf8(PQport(conn_.get())));
@@ -532,19 +562,19 @@ void ServerConnection::Commit(const QString& table) {
         throw EngineError::Make({QStringLiteral("The rows could not be stored."),
                                  QStringLiteral("PostgreSQL: the transaction was rolled back"),
                                  QStringLiteral("Table: %1").arg(table)});
-    if (!token.isEmpty())
+    if (!token.isEmpty()) {
         stored_ = token;
+        storedAt_ = std::chrono::steady_clock::now();
+    }
 }
 
 void ServerConnection::SettleLostCommit(const QByteArray& token, std::vector<NotedRow> rows,
                                         const QStringList& tableLine, int backend) {
     const QString lost = lost_;
-    bool stored = false;
+    unsettled_ = Unsettled{token, std::move(rows), backend};
     try {
-        CheckLastWriteHere();
-        stored = Stored(token);
+        SettleEarlierWrite(*unsettled_);
     } catch (const core::Exception&) {
-        unsettled_ = Unsettled{token, std::move(rows), backend};
         if (lacking_)
             throw;
         const QStringList standby = StandbyWords(backend);
@@ -557,10 +587,10 @@ void ServerConnection::SettleLostCommit(const QByteArray& token, std::vector<Not
                                          "same confirm, once the server answers, stores them "
                                          "only if they were not.")});
     }
-    if (stored) {
-        stored_ = token;
+    // Settled: this write itself, not one to come, is the one that was stored or not.
+    alreadyStored_.reset();
+    if (stored_ == token)
         return;
-    }
     lost_ = lost;
     conn_.reset();
     ThrowUnreachable(tableLine + QStringList{QStringLiteral("Nothing was stored.")});

@@ -152,6 +152,9 @@ private:
     // On a connection made since the last write, checks that the last write known stored is on
     // this server; raises, storing nothing, where it is not.
     void CheckLastWriteHere();
+    [[noreturn]] void ThrowLacking();
+    // Whether the last write known stored can be looked for: its token is young enough.
+    bool Checkable() const;
     // What to say when the server process of a write (0: none known) or the server itself waits
     // for a synchronous standby that does not answer; empty when it does not.
     QStringList StandbyWords(int backend);
@@ -173,6 +176,7 @@ private:
     QString lost_;         // why the last connection was dropped
     QByteArray token_;     // the current write's, empty outside one
     QByteArray stored_;    // the last write known to be stored, whose token row may go
+    std::chrono::steady_clock::time_point storedAt_; // when, by this desk's clock
     std::vector<NotedRow> rows_;
     std::optional<Unsettled> unsettled_;
     // The rows of an earlier write found stored after its answer was lost: a write of the same rows

@@ -5,7 +5,7 @@
 #include "db/LookedUpFields.h"
 #include "db/Snapshot.h"
 #include "db/server/ServerConnection.h"
-#include "db/server/ServerTable.h"
+#include "db/server/ServerObjects.h"
 
 #include <QStringList>
 #include <charconv>
@@ -115,40 +115,102 @@ void ServerSnapshotRead::AddCell(SnapshotColumn& column, const FieldDef& field, 
     column.AddTextUtf8(QByteArrayView(text, length));
 }
 
+namespace {
+
+// The statements of a read: the change table's generation with the row count, and the rows in
+// the server's order or sorted by it.
+struct Statements {
+    QByteArray head;
+    QByteArray copy[2];
+};
+
+Statements StatementsFor(const ServerSnapshotRead::Source& source) {
+    QStringList selected{QuoteIdentifier(ServerObjects::OrderColumn)};
+    for (const FieldDef& f : source.fields)
+        selected << QuoteIdentifier(f.name);
+    const QString table = QuoteIdentifier(source.table);
+    Statements statements;
+    statements.head = QStringLiteral("SELECT c.\"generation\", (SELECT count(*) FROM %1) FROM %2 c "
+                                     "WHERE c.\"table_name\" = $1")
+                          .arg(table, QuoteIdentifier(ServerObjects::ChangeTable))
+                          .toUtf8();
+    const QString rows =
+        QStringLiteral("COPY (SELECT ") + selected.join(u", ") + QStringLiteral(" FROM ") + table;
+    statements.copy[0] = (rows + QStringLiteral(") TO STDOUT")).toUtf8();
+    statements.copy[1] =
+        (rows + QStringLiteral(" ORDER BY ") + selected.front() + QStringLiteral(") TO STDOUT"))
+            .toUtf8();
+    return statements;
+}
+
+// COPY's rows into a fresh snapshot, as long as they come in table order.
+struct InOrderLoad {
+    const QList<FieldDef>& fields;
+    std::shared_ptr<Snapshot> snapshot;
+    std::int64_t last = 0; // the ordering number of the last row
+    bool inOrder = true;
+
+    void operator()(const char* line, int length) {
+        if (!inOrder)
+            return;
+        const int columns = static_cast<int>(fields.size());
+        int at = 0;
+        for (int c = -1; c < columns; ++c) {
+            int stopAt = at;
+            while (stopAt < length && line[stopAt] != '\t' && line[stopAt] != '\n')
+                ++stopAt;
+            const char* text = line + at;
+            const int size = stopAt - at;
+            at = stopAt + 1;
+            if (c < 0) {
+                std::int64_t number = 0;
+                std::from_chars(text, text + size, number);
+                inOrder = number > last;
+                last = number;
+                if (!inOrder)
+                    return;
+                continue;
+            }
+            Cell(snapshot->Column(c), fields[c], text, size);
+        }
+        snapshot->EndRow();
+    }
+
+    static void Cell(SnapshotColumn& column, const FieldDef& field, const char* text, int size) {
+        if (size == 2 && text[0] == '\\' && text[1] == 'N') {
+            column.AddNull();
+        } else if (std::memchr(text, '\\', static_cast<std::size_t>(size)) == nullptr) {
+            ServerSnapshotRead::AddCell(column, field, text, size);
+        } else {
+            const QByteArray plain = Unescaped(text, size);
+            ServerSnapshotRead::AddCell(column, field, plain.constData(),
+                                        static_cast<int>(plain.size()));
+        }
+    }
+};
+
+// Ends the read's own transaction, whichever way the read ends: it only read.
+struct EndRead {
+    ServerConnection& connection;
+    bool own;
+    ~EndRead() {
+        if (own)
+            connection.Rollback();
+    }
+};
+
+} // namespace
+
 ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
                                                   const Source& source) {
     const QString& name = source.table;
-    const int columns = static_cast<int>(source.fields.size());
-    QStringList selected{QuoteIdentifier(ServerTable::OrderColumn)};
-    for (const FieldDef& f : source.fields)
-        selected << QuoteIdentifier(f.name);
-    const QString table = QuoteIdentifier(name);
-    const QByteArray head =
-        QStringLiteral("SELECT c.\"generation\", (SELECT count(*) FROM %1) FROM %2 c WHERE "
-                       "c.\"table_name\" = $1")
-            .arg(table, QuoteIdentifier(ServerTable::ChangeTable))
-            .toUtf8();
-    const QString columnList = selected.join(u", ");
-    const auto copy = [&](bool sorted) {
-        return (QStringLiteral("COPY (SELECT ") + columnList + QStringLiteral(" FROM ") + table +
-                (sorted ? QStringLiteral(" ORDER BY ") + selected.front() : QString()) +
-                QStringLiteral(") TO STDOUT"))
-            .toUtf8();
-    };
-
+    const Statements sql = StatementsFor(source);
     const bool own = !connection.InTransaction();
     if (own)
         connection.Begin(name, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    struct EndRead {
-        ServerConnection& connection;
-        bool own;
-        ~EndRead() {
-            if (own)
-                connection.Rollback(); // it only read
-        }
-    } end{connection, own};
+    const EndRead end{connection, own};
 
-    const ServerResult result = connection.Exec(head.constData(), {name.toUtf8()}, name);
+    const ServerResult result = connection.Exec(sql.head.constData(), {name.toUtf8()}, name);
     if (PQntuples(result.get()) == 0)
         throw EngineError::Make(
             {QStringLiteral("The table on the database server was not made for this program: the "
@@ -162,52 +224,19 @@ ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
     // The rows come in the server's order, which is table order unless rows were deleted and
     // their room taken again; then they are read once more, sorted by the server.
     for (const bool sortedByServer : {false, true}) {
-        auto fresh = std::make_shared<Snapshot>(columns);
-        fresh->Reserve(count);
-        std::int64_t last = 0;
-        bool inOrder = true;
-        const auto row = [&](const char* line, int length) {
-            if (!inOrder)
-                return;
-            int at = 0;
-            for (int c = -1; c < columns; ++c) {
-                int stopAt = at;
-                while (stopAt < length && line[stopAt] != '\t' && line[stopAt] != '\n')
-                    ++stopAt;
-                const char* text = line + at;
-                const int size = stopAt - at;
-                at = stopAt + 1;
-                if (c < 0) {
-                    std::int64_t number = 0;
-                    std::from_chars(text, text + size, number);
-                    inOrder = number > last;
-                    last = number;
-                    if (!inOrder)
-                        return;
-                    continue;
-                }
-                SnapshotColumn& column = fresh->Column(c);
-                if (size == 2 && text[0] == '\\' && text[1] == 'N') {
-                    column.AddNull();
-                } else if (std::memchr(text, '\\', static_cast<std::size_t>(size)) == nullptr) {
-                    AddCell(column, source.fields[c], text, size);
-                } else {
-                    const QByteArray plain = Unescaped(text, size);
-                    AddCell(column, source.fields[c], plain.constData(),
-                            static_cast<int>(plain.size()));
-                }
-            }
-            fresh->EndRow();
-        };
-        if (!connection.CopyOut(copy(sortedByServer), name, row))
+        InOrderLoad load{source.fields,
+                         std::make_shared<Snapshot>(static_cast<int>(source.fields.size()))};
+        load.snapshot->Reserve(count);
+        if (!connection.CopyOut(sql.copy[sortedByServer ? 1 : 0], name,
+                                [&load](const char* line, int length) { load(line, length); }))
             return {};
-        if (!inOrder)
+        if (!load.inOrder)
             continue;
-        fresh->EndLoad();
+        load.snapshot->EndLoad();
         for (const int column : LookedUpFields::Columns(name, source.fields))
-            fresh->MakeTextIndex(column);
-        rows.snapshot = std::move(fresh);
-        rows.lastOrder = last;
+            load.snapshot->MakeTextIndex(column);
+        rows.snapshot = std::move(load.snapshot);
+        rows.lastOrder = load.last;
         return rows;
     }
     throw EngineError::Make({QStringLiteral("The rows of the table came out of order."),

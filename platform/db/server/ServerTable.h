@@ -2,6 +2,7 @@
 
 #include "db/FieldDef.h"
 #include "db/TableStorage.h"
+#include "db/server/ServerObjects.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,15 +27,12 @@ class Snapshot;
 // when the generation moved.
 class ServerTable final : public TableStorage {
 public:
-    // Names of the server objects the program's tables rely on.
-    static inline const QString OrderColumn = QStringLiteral("row_order");
-    static inline const QString ChangeTable = QStringLiteral("unitselection_changes");
-    // The tokens of the writes: a write's own transaction stores its row.
-    static inline const QString WriteTable = QStringLiteral("unitselection_writes");
-    // Who stored each row and when, filled by the server's defaults for every program's insert;
-    // hidden like the ordering column, and absent from tables made before they were added.
-    static inline const QString StoredByColumn = QStringLiteral("stored_by");
-    static inline const QString StoredAtColumn = QStringLiteral("stored_at");
+    // Names of the server objects the program's tables rely on (ServerObjects).
+    static inline const QString& OrderColumn = ServerObjects::OrderColumn;
+    static inline const QString& ChangeTable = ServerObjects::ChangeTable;
+    static inline const QString& WriteTable = ServerObjects::WriteTable;
+    static inline const QString& StoredByColumn = ServerObjects::StoredByColumn;
+    static inline const QString& StoredAtColumn = ServerObjects::StoredAtColumn;
     // Columns of the program's own ("unitselection_stcode", through which a rule lets a value
     // through) are hidden likewise.
     static bool Hidden(const QString& column) {

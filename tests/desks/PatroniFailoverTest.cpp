@@ -1,0 +1,140 @@
+// Automatic failover by Debian's Patroni with etcd: two PostgreSQL nodes in synchronous mode,
+// desks at work on both nodes' URL, the leader lost at a random moment among their confirms, and
+// no person promoting anything. Every confirm a desk was told is stored is on the live primary
+// once; where the manager lets a node take over without them (Patroni's etcd3 store when a frozen
+// leader resumes), every desk whose rows are missing is told so and stores nothing there.
+
+#include "FailoverOffice.h"
+#include "support/PatroniCluster.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace {
+
+using deskstest::FailoverOffice;
+using testsupport::PatroniCluster;
+using Store = PatroniCluster::Store;
+
+enum class Loss { Machine, FrozenAndResumed, Postmaster };
+struct Round {
+    Store store;
+    Loss loss;
+};
+
+qint64 Students(const FailoverOffice& office) {
+    return office.Database().Query(QStringLiteral("SELECT count(*) FROM stdata"))[0][0].Integer();
+}
+
+// Returns once the live primary holds at least `rows` student rows; two minutes at the most.
+void WaitForStudents(const FailoverOffice& office, qint64 rows) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Students(office) < rows && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+class PatroniFailover : public testing::TestWithParam<Round> {};
+
+TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
+    if (!PatroniCluster::Installed())
+        GTEST_SKIP() << "Debian's patroni and etcd-server are not installed (scripts/setup test)";
+    const Round round = GetParam();
+    QElapsedTimer took;
+    took.start();
+    std::random_device seed;
+    const unsigned s = seed();
+    std::mt19937 random(s);
+    std::printf("seed %u\n", s);
+    // A frozen leader answers nothing: the desks wait out the shortest deadline a setting allows.
+    qputenv("UNITSEL_DESK_TIMEOUT", "3");
+
+    PatroniCluster cluster(round.store);
+    // Work enough to go on well past the failover, so that the desks meet whatever follows it.
+    const FailoverOffice::Work work{600, 200};
+    std::optional<FailoverOffice> office(std::in_place, cluster.Url(), work);
+    ASSERT_TRUE(office->Start());
+    WaitForStudents(*office,
+                    2 * work.selections + std::uniform_int_distribution<int>(5, 120)(random));
+    const QString leader = cluster.Primary();
+    const QString other = leader == u"node1" ? QStringLiteral("node2") : QStringLiteral("node1");
+    qint64 lost = 0;
+    switch (round.loss) {
+    case Loss::Machine:
+        cluster.KillMachine(leader);
+        lost = QDateTime::currentMSecsSinceEpoch();
+        break;
+    case Loss::Postmaster:
+        cluster.KillPostmaster(leader);
+        lost = QDateTime::currentMSecsSinceEpoch();
+        break;
+    case Loss::FrozenAndResumed:
+        cluster.Freeze(leader);
+        lost = QDateTime::currentMSecsSinceEpoch();
+        // Resumed once the other node took over and the desks stored on it: the old leader's
+        // agent then finds its key taken.
+        ASSERT_TRUE(cluster.WaitPrimary(other, std::chrono::minutes(2)));
+        WaitForStudents(*office, Students(*office) + 50);
+        cluster.Thaw(leader);
+        break;
+    }
+    // Where the etcd3 store gives the key back to the resumed leader, its commits wait for a
+    // standby that can no longer follow: the desks still at work then are ended.
+    const bool wedges = round.store == Store::EtcdV3 && round.loss == Loss::FrozenAndResumed;
+    const auto logs = office->Finish(std::chrono::seconds(wedges ? 40 : 120), wedges);
+    const auto figures = office->Check(logs, lost);
+    const qint64 doubled = office->Doubled();
+    const QString primary = cluster.Primary();
+    // The cluster is stopped before the office's database would be dropped on it: a wedged
+    // primary would wait for its standby there too.
+    cluster.Stop();
+    office.reset();
+
+    int acknowledged = 0, missing = 0, told = 0;
+    qint64 first = -1;
+    for (std::size_t d = 0; d < figures.size(); ++d) {
+        const auto& f = figures[d];
+        acknowledged += f.acknowledged;
+        missing += f.missing;
+        told += f.told;
+        if (f.firstAfter >= 0 && (first < 0 || f.firstAfter < first))
+            first = f.firstAfter;
+        // Lost rows are never lost unseen: the desk that stored them was told, and stopped.
+        EXPECT_TRUE(f.missing == 0 || f.told > 0) << "desk " << d;
+        if (!wedges) {
+            EXPECT_EQ(f.missing, 0) << "desk " << d;
+            EXPECT_EQ(f.told, 0) << "desk " << d;
+        }
+    }
+    EXPECT_EQ(doubled, 0);
+    std::printf("round %s %s: primary after it %s; %d confirms acknowledged, %d lost, %lld "
+                "doubled, %d desks' boxes said the server lacks their rows; first stored confirm "
+                "after the loss at +%lld ms; the round took %.1f s\n",
+                round.store == Store::EtcdV2 ? "etcd (v2)" : "etcd3",
+                round.loss == Loss::Machine      ? "machine lost"
+                : round.loss == Loss::Postmaster ? "postmaster killed"
+                                                 : "frozen and resumed",
+                primary.toUtf8().constData(), acknowledged, missing,
+                static_cast<long long>(doubled), told, static_cast<long long>(first),
+                took.elapsed() / 1000.0);
+}
+
+std::string RoundName(const testing::TestParamInfo<Round>& round) {
+    const char* losses[] = {"MachineLost", "FrozenAndResumed", "PostmasterKilled"};
+    return std::string(round.param.store == Store::EtcdV2 ? "EtcdV2" : "Etcd3") +
+           losses[static_cast<int>(round.param.loss)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, PatroniFailover,
+                         testing::Values(Round{Store::EtcdV2, Loss::Machine},
+                                         Round{Store::EtcdV2, Loss::FrozenAndResumed},
+                                         Round{Store::EtcdV2, Loss::Postmaster},
+                                         Round{Store::EtcdV3, Loss::FrozenAndResumed}),
+                         RoundName);
+
+} // namespace
