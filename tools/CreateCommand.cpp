@@ -43,6 +43,8 @@ int RunCreateCommand(const QStringList& args, QTextStream& out, QTextStream& err
         for (const QString& line : made.rules)
             out << line << "\n";
         out << DeskGroupsLine(made.granted) << "\n";
+        if (const QString ending = SessionEndingLine(connection); !ending.isEmpty())
+            out << ending << "\n";
         out << SetSessionDefaults(connection) << "\n";
         return 0;
     }

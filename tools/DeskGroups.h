@@ -15,3 +15,7 @@ QStringList SetUpServerTables(db::ServerConnection& server);
 // The line that tells the administrator whether the desks' group roles were made and granted
 // their rights on the new tables.
 QString DeskGroupsLine(bool made);
+
+// A line telling the administrator that the tables' owner may not end the sessions of desk logins
+// that hold a write lock for long, and how to let it; empty when it may.
+QString SessionEndingLine(db::ServerConnection& server);

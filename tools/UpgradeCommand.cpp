@@ -1,5 +1,6 @@
 #include "UpgradeCommand.h"
 
+#include "DeskGroups.h"
 #include "ServerUrl.h"
 #include "SessionDefaults.h"
 #include "core/CommandLine.h"
@@ -29,6 +30,8 @@ int RunUpgradeCommand(const QStringList& args, QTextStream& out, QTextStream& er
                                                          data::DefaultSchema::Report().tableName,
                                                          data::DefaultSchema::Rules()))
         out << line << "\n";
+    if (const QString ending = SessionEndingLine(connection); !ending.isEmpty())
+        out << ending << "\n";
     out << SetSessionDefaults(connection) << "\n";
     return 0;
 }

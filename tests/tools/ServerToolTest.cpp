@@ -272,4 +272,25 @@ TEST_F(ServerTool, UpgradeBringsAnEarlierVersionsTablesUpToTheRulesAndRightsAndS
                                                                  << again.out.toStdString();
 }
 
+TEST_F(ServerTool, AnOwnerWhoIsNoSuperuserMakesTheTablesAndIsToldWhatItMayNotEnd) {
+    // The database's owner, who may make roles: enough for every step but ending sessions.
+    const QString owner = database_->Name() + QStringLiteral("_owner");
+    database_->Exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN CREATEROLE; ALTER DATABASE \"%2\" "
+                                   "OWNER TO \"%1\"; ALTER SCHEMA public OWNER TO \"%1\"")
+                        .arg(owner, database_->Name()));
+    const TableTool::Result made =
+        TableTool::Run({QStringLiteral("create"), database_->Url(owner)});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.contains(u"stdata: one row per code (stdata_code_unique): made"))
+        << made.out.toStdString();
+    const QString note =
+        QStringLiteral("note: the tables' owner may not end other logins' sessions");
+    EXPECT_TRUE(made.out.contains(note)) << made.out.toStdString();
+    // Once the owner may, the next upgrade (by whichever administrator) says nothing of it.
+    database_->Exec(QStringLiteral("GRANT pg_signal_backend TO \"%1\"").arg(owner));
+    const TableTool::Result up = TableTool::Run({QStringLiteral("upgrade"), database_->Url()});
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_FALSE(up.out.contains(note)) << up.out.toStdString();
+}
+
 } // namespace

@@ -68,4 +68,13 @@ bool DeskGroups::Grant(ServerConnection& connection, const QList<TableSchema>& t
     return true;
 }
 
+bool DeskGroups::MayEndSessions(ServerConnection& connection) {
+    const ServerResult result = connection.Exec(
+        "SELECT r.rolsuper OR pg_has_role(r.oid, 'pg_signal_backend', 'MEMBER') FROM pg_proc p "
+        "JOIN pg_roles r ON r.oid = p.proowner WHERE p.oid = "
+        "to_regprocedure('unitselection_lock(text)')",
+        {}, {});
+    return PQntuples(result.get()) == 1 && PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
 } // namespace db

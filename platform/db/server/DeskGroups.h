@@ -28,6 +28,9 @@ public:
     // role may not make roles.
     static bool Grant(ServerConnection& connection, const QList<TableSchema>& tables,
                       const QString& reportTable);
+    // Whether the role that owns the program's functions may end other logins' sessions: what
+    // frees a write lock that a desk's login holds far longer than any desk's write.
+    static bool MayEndSessions(ServerConnection& connection);
 };
 
 } // namespace db
