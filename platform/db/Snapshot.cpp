@@ -1,5 +1,10 @@
 #include "db/Snapshot.h"
 
+#include <sys/resource.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
 namespace db {
 
 void Snapshot::EndLoad() {
@@ -7,7 +12,30 @@ void Snapshot::EndLoad() {
         column.EndLoad();
 }
 
+Snapshot::~Snapshot() {
+    FinishTextIndexes();
+}
+
+void Snapshot::StartTextIndexes() {
+    if (wanted_.empty() || indexer_.joinable())
+        return;
+    indexes_.resize(columns_.size());
+    std::vector<int> columns = std::exchange(wanted_, {});
+    try {
+        indexer_ = std::thread([this, columns = std::move(columns)] {
+            // After the window's thread, as the reads are.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+            for (const int column : columns)
+                indexes_[static_cast<std::size_t>(column)] = std::make_shared<const TextIndex>(
+                    columns_[static_cast<std::size_t>(column)], rows_);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: each index is made at its first look-up.
+    }
+}
+
 std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
+    FinishTextIndexes();
     const auto c = static_cast<std::size_t>(column);
     if (indexes_.size() <= c || !indexes_[c])
         MakeTextIndex(column);
@@ -19,6 +47,7 @@ std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
 }
 
 void Snapshot::MakeTextIndex(int column) const {
+    FinishTextIndexes();
     const auto c = static_cast<std::size_t>(column);
     if (indexes_.size() <= c)
         indexes_.resize(columns_.size());
@@ -26,6 +55,7 @@ void Snapshot::MakeTextIndex(int column) const {
 }
 
 std::size_t Snapshot::Bytes() const {
+    FinishTextIndexes();
     std::size_t bytes =
         sizeof(*this) + (columns_.capacity() - columns_.size()) * sizeof(SnapshotColumn);
     for (const SnapshotColumn& column : columns_)

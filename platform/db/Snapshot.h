@@ -18,6 +18,9 @@ namespace db {
 class Snapshot {
 public:
     explicit Snapshot(int columns) : columns_(static_cast<std::size_t>(columns)) {}
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
 
     int Columns() const { return static_cast<int>(columns_.size()); }
     qsizetype Rows() const { return rows_; }
@@ -40,6 +43,7 @@ public:
 
     // After the load: a row appended to the table, one value per column.
     template <typename Row> void Append(const Row& row) {
+        FinishTextIndexes();
         for (std::size_t c = 0; c < columns_.size(); ++c)
             columns_[c].Append(row[static_cast<qsizetype>(c)]);
         ++rows_;
@@ -48,9 +52,14 @@ public:
     // The column's rows ordered for look-ups by name, made at the first call, and made again
     // once many rows have been appended since (the rows after it are the caller's to pass).
     std::shared_ptr<const TextIndex> TextIndexOf(int column) const;
-    // Makes it now: the read does it for a column that will be looked up, so that the first
-    // look-up does not wait for it.
+    // Makes it now.
     void MakeTextIndex(int column) const;
+    // A column that will be looked up as the operator types, marked by the read that loads it:
+    // once the rows are handed over (StartTextIndexes) its index is made on a thread of its own,
+    // which only reads the rows, so that neither the first scan nor the first look-up waits for
+    // all of it. Whatever changes the snapshot or asks for an index waits for that thread first.
+    void WantTextIndex(int column) { wanted_.push_back(column); }
+    void StartTextIndexes();
 
     // The memory the snapshot holds, in bytes.
     std::size_t Bytes() const;
@@ -67,9 +76,17 @@ public:
                            const std::shared_ptr<Snapshot>& rows);
 
 private:
+    void FinishTextIndexes() const {
+        if (indexer_.joinable())
+            indexer_.join();
+    }
+
     std::vector<SnapshotColumn> columns_;
     qsizetype rows_ = 0;
-    mutable std::vector<std::shared_ptr<const TextIndex>> indexes_; // by column, once made
+    // By column, once made; written by the indexer while it runs, and by nobody else meanwhile.
+    mutable std::vector<std::shared_ptr<const TextIndex>> indexes_;
+    std::vector<int> wanted_;
+    mutable std::thread indexer_;
 };
 
 } // namespace db

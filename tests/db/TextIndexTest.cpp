@@ -67,6 +67,43 @@ TEST(TextIndex, FindsWhatAPassOverEveryRowFinds) {
     }
 }
 
+// The index of a column that its read marked is made on a thread of its own once the rows are
+// handed over: the rows can be read meanwhile, and a look-up, an append or the snapshot's end
+// waits for it.
+TEST(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByALookUpOrAnAppend) {
+    for (const bool appendFirst : {false, true}) {
+        auto snapshot = std::make_shared<db::Snapshot>(2);
+        for (int i = 0; i < 200'000; ++i) {
+            snapshot->Column(0).AddTextUtf8(QString::number(i % 1000).toUtf8());
+            snapshot->Column(1).AddInteger(i);
+            snapshot->EndRow();
+        }
+        snapshot->EndLoad();
+        snapshot->WantTextIndex(0);
+        snapshot->StartTextIndexes();
+        // Read while the index is being made.
+        std::int64_t sum = 0;
+        for (qsizetype row = 0; row < snapshot->Rows(); row += 97)
+            sum += snapshot->At(row, 1).Integer() + snapshot->At(row, 0).TextView().size();
+        EXPECT_GT(sum, 0);
+        if (appendFirst)
+            snapshot->Append(QList<db::Value>{db::Value(u"x"), db::Value(1)});
+        const std::shared_ptr<const db::TextIndex> index = snapshot->TextIndexOf(0);
+        EXPECT_EQ(index->Rows(), 200'000);
+        EXPECT_EQ(index->FirstSpelled(snapshot->Column(0), u"999", index->Rows()), 999);
+    }
+    // Dropped while it is being made.
+    auto dropped = std::make_shared<db::Snapshot>(1);
+    for (int i = 0; i < 100'000; ++i) {
+        dropped->Column(0).AddTextUtf8(QByteArrayLiteral("a"));
+        dropped->EndRow();
+    }
+    dropped->EndLoad();
+    dropped->WantTextIndex(0);
+    dropped->StartTextIndexes();
+    dropped.reset();
+}
+
 TEST(TextIndex, IsMadeAgainOnceTheTableGrewByAnEighth) {
     db::Snapshot snapshot(1);
     for (int i = 0; i < 100; ++i) {

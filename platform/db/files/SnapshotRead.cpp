@@ -25,6 +25,8 @@ std::shared_ptr<Snapshot> SnapshotRead::Take() {
     Snapshot::JoinReader(thread_, owner_, rows_);
     if (failure_)
         std::rethrow_exception(failure_);
+    if (rows_)
+        rows_->StartTextIndexes();
     return rows_;
 }
 
@@ -110,7 +112,7 @@ void SnapshotRead::Run() noexcept {
             throw SqliteError::FromConnection(db.get(), rc, source_.path);
         fresh->EndLoad();
         for (const int column : source_.indexed)
-            fresh->MakeTextIndex(column);
+            fresh->WantTextIndex(column);
         rows_ = std::move(fresh);
     } catch (...) {
         failure_ = std::current_exception();

@@ -27,7 +27,8 @@ public:
         QString select;  // the statement that reads every row in table order
         QString count;   // the statement that counts them
         int columns = 0; // of the statement
-        // Columns looked up as the operator types: indexed by the read (LookedUpFields).
+        // Columns looked up as the operator types: indexed once the rows are taken
+        // (LookedUpFields).
         std::vector<int> indexed;
         int openFlags = 0;
         int busyTimeoutMs = 0;

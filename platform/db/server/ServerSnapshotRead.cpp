@@ -74,6 +74,8 @@ ServerSnapshotRead::Rows ServerSnapshotRead::Take() {
     Snapshot::JoinReader(thread_, owner_, rows_.snapshot);
     if (failure_)
         std::rethrow_exception(failure_);
+    if (rows_.snapshot)
+        rows_.snapshot->StartTextIndexes();
     return rows_;
 }
 
@@ -234,7 +236,7 @@ ServerSnapshotRead::Rows ServerSnapshotRead::Read(ServerConnection& connection,
             continue;
         load.snapshot->EndLoad();
         for (const int column : LookedUpFields::Columns(name, source.fields))
-            load.snapshot->MakeTextIndex(column);
+            load.snapshot->WantTextIndex(column);
         rows.snapshot = std::move(load.snapshot);
         rows.lastOrder = load.last;
         return rows;
