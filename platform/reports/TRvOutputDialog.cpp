@@ -276,17 +276,22 @@ QPrinter& TRvOutputDialog::Printer() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(PrinterName()),
                                               QPrinter::HighResolution);
-        const QSizeF portrait = page_.landscape ? page_.size.transposed() : page_.size;
         printer_->setPageLayout(QPageLayout(
-            QPageSize(portrait, QPageSize::Millimeter),
-            page_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+            ReportPaper(), page_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF()));
     }
     return *printer_;
 }
 
+QPageSize TRvOutputDialog::ReportPaper() const {
+    const QSizeF portrait = page_.landscape ? page_.size.transposed() : page_.size;
+    return QPageSize(portrait, QPageSize::Millimeter);
+}
+
 QString TRvOutputDialog::PaperName() const {
     if (!printer_) {
-        return {};
+        // The report's own paper, as the preview's print dialog starts from.
+        return PrintJob::PaperName(ReportPaper());
     }
     return PrintJob::PaperName(printer_->pageLayout().pageSize());
 }

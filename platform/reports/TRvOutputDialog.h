@@ -13,6 +13,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
+class QPageSize;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
@@ -45,8 +46,8 @@ public:
     // The printer's choices, the paper of the printer's setup among them.
     PrintOptions Options() const;
 
-    // The paper the operator chose in the printer's setup, by its print-system name; empty when
-    // the setup was not used or its paper has no such name (the printer's own then).
+    // The paper the operator chose in the printer's setup, or else the report's own, by its
+    // print-system name; empty when it has no such name (the printer's own then).
     QString PaperName() const;
 
 protected:
@@ -66,6 +67,7 @@ private:
     void Browse();
     void UpdateControls();
     QPrinter& Printer();
+    QPageSize ReportPaper() const;
 
     QStringList printers_;
     PageSetup page_;

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -132,6 +133,12 @@ protected:
         return sheets;
     }
 
+    // The options the scheduler handed to the printer with a kept job.
+    static QString OptionsOf(const QString& job) {
+        QFile file(QString(job).replace(QStringLiteral("/job-"), QStringLiteral("/options-")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     // The job that the queue kept after the ones given, once it is there (20 s at most).
     static QString NewJob(const QStringList& before) {
         QElapsedTimer waited;
@@ -219,6 +226,26 @@ TEST_F(PrinterJob, TheDefaultReportReachesTheQueueWithTheCopiesAndPagesChosen) {
         EXPECT_TRUE(dialogs.Boxes().empty());
         EXPECT_TRUE(QDir(temp()).isEmpty()) << "the job's file is left behind";
     }
+}
+
+TEST_F(PrinterJob, TheDuplexAndThePaperGoWithTheJob) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    AddStudents();
+    dialogs.OnExec = reportstest::AnswerOptions([](reports::TRvOutputDialog& options) {
+        options.SetDestination(TReportDest::rdPrinter);
+        options.findChild<QComboBox*>(QStringLiteral("PrinterBox"))->setCurrentText(kQueue);
+        auto* duplex = options.findChild<QComboBox*>(QStringLiteral("DuplexBox"));
+        duplex->setCurrentIndex(duplex->findData(QPrinter::DuplexShortSide));
+    });
+    const QStringList before = Jobs();
+    project.Execute();
+    const QString job = NewJob(before);
+    ASSERT_FALSE(job.isEmpty());
+    const QStringList options = OptionsOf(job).split(u' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(options.contains(QStringLiteral("sides=two-sided-short-edge")))
+        << OptionsOf(job).toStdString();
+    EXPECT_TRUE(options.contains(QStringLiteral("media=A4")));
+    EXPECT_EQ(PdfProbe::Pages(job), 2);
 }
 
 TEST_F(PrinterJob, ACancelAtAnyStepLeavesNothingPrinted) {
@@ -325,6 +352,10 @@ TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
         const QString job = NewJob(before);
         ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
         EXPECT_EQ(SheetsOf(job), c.sheets);
+        // The report's paper goes with the job, as from the options dialog.
+        const QStringList options = OptionsOf(job).split(u' ', Qt::SkipEmptyParts);
+        EXPECT_TRUE(options.contains(QStringLiteral("media=A4"))) << OptionsOf(job).toStdString();
+        EXPECT_TRUE(options.contains(QStringLiteral("sides=one-sided")));
         EXPECT_TRUE(QDir(temp()).isEmpty()) << "the job's file is left behind";
     }
 }
