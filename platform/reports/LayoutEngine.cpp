@@ -154,7 +154,8 @@ void LayoutEngine::Begin() {
     page_ = nullptr;
     NewPage(-1, false);
     if (report_.title.present) {
-        Spread(Arrange(report_.title, {nextRow_, -1, 0}), -1, false);
+        const Context context{nextRow_, -1, 0};
+        Spread(report_.title, context, Arrange(report_.title, context), -1, false);
     }
 }
 
@@ -310,11 +311,12 @@ void LayoutEngine::Lay(const Band& band, const Context& context, double keep, in
         NewPage(repeatLevels, withColumnHeader);
         arranged = Arrange(band, context); // the page number may have changed
     }
-    Spread(std::move(arranged), repeatLevels, withColumnHeader);
+    Spread(band, context, std::move(arranged), repeatLevels, withColumnHeader);
     pageFresh_ = false;
 }
 
-void LayoutEngine::Spread(Arranged arranged, int repeatLevels, bool withColumnHeader) {
+void LayoutEngine::Spread(const Band& band, const Context& context, Arranged arranged,
+                          int repeatLevels, bool withColumnHeader) {
     double moved = 0.0; // how far the band's rest has moved up, cut by cut
     while (y_ + arranged.height > bodyBottom_ + kEpsilon) {
         const double room = bodyBottom_ - y_;
@@ -326,6 +328,14 @@ void LayoutEngine::Spread(Arranged arranged, int repeatLevels, bool withColumnHe
         arranged.height -= cut;
         moved += cut;
         NewPage(repeatLevels, withColumnHeader);
+        // Laid again for the new page, so that the rest shows its number. Where the new number
+        // moved a line across the cut, the rest keeps the old one rather than lose a line.
+        Arranged again = Arrange(band, context);
+        if (std::abs(again.height - moved - arranged.height) < kEpsilon &&
+            std::abs(BandSplit::CutAt(again.ops, moved) - moved) < kEpsilon) {
+            BandSplit::TakeHead(again.ops, moved);
+            arranged.ops = std::move(again.ops);
+        }
     }
     Put(std::move(arranged.ops), arranged.height);
 }

@@ -116,8 +116,9 @@ private:
              bool withColumnHeader);
     void Place(const Band& band, const Context& context);
     // Puts an arranged band where the page goes on; one taller than the room left goes on over
-    // the pages that follow, cut between its lines of text.
-    void Spread(Arranged arranged, int repeatLevels, bool withColumnHeader);
+    // the pages that follow, cut between its lines of text, each part with its page's number.
+    void Spread(const Band& band, const Context& context, Arranged arranged, int repeatLevels,
+                bool withColumnHeader);
     void Put(std::vector<DrawOp> ops, double height);
     // Raises for a line of text taller than the room of a page, naming its item (nullptr: the
     // page headers and footers leave no room at all); the band has moved up this far.

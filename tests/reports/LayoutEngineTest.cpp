@@ -119,7 +119,7 @@ TEST_F(Layout, ABandTallerThanAPageGoesOnOverTheNextPagesCutBetweenItsLines) {
     // A framed cell holding a text without spaces, which breaks into far more lines than a page
     // holds, then a line of its own.
     const QString body =
-        QStringLiteral("<detail height=\"8\"><text width=\"30\" border=\"0.2\">{name}</text>"
+        QStringLiteral("<detail height=\"8\"><text width=\"30\" border=\"0.2\">{name}P{page}</text>"
                        "</detail><page-footer height=\"10\"><text>{page}</text></page-footer>");
     const QString tall(1500, u'W');
     const ReportDocument document = Run(body, Rows({"name"}, {{tall}, {u"AFTER"}}));
@@ -140,16 +140,17 @@ TEST_F(Layout, ABandTallerThanAPageGoesOnOverTheNextPagesCutBetweenItsLines) {
             EXPECT_GE(op.rect.top(), 10.0 - 1e-9);
             if (op.kind == DrawOp::Kind::Box) {
                 ++boxes;
-            } else if (op.kind == DrawOp::Kind::Text && op.text != u"AFTER") {
+            } else if (op.kind == DrawOp::Kind::Text && !op.text.startsWith(u"AFTER")) {
                 text += op.text;
             }
         }
         EXPECT_GE(boxes, 1) << "the cell goes on on every page";
         EXPECT_EQ(Texts(document, page).constLast(), QString::number(page + 1));
     }
-    EXPECT_EQ(text, tall) << "every line once, in order";
+    // Every line once, in order; the part on the last page shows that page's number.
+    EXPECT_EQ(text, tall + QStringLiteral("P%1").arg(document.PageCount()));
     const QStringList last = Texts(document, document.PageCount() - 1);
-    EXPECT_TRUE(last.contains(QStringLiteral("AFTER")));
+    EXPECT_TRUE(last.contains(QStringLiteral("AFTERP%1").arg(document.PageCount())));
 }
 
 TEST_F(Layout, ALineOfTextTallerThanAPageStopsTheRunNamingIt) {
