@@ -39,7 +39,7 @@ void FileStructureCheck(benchmark::State& state) {
         // A connection of its own each time, with the background check's small cache.
         const auto db = Open(file);
         sqlite3_exec(db.get(), "PRAGMA cache_size=64", nullptr, nullptr, nullptr);
-        db::TableFileCheck::Structure(db.get(), file);
+        benchmark::DoNotOptimize(db::TableFileCheck::Structure(db.get(), file));
     }
     const double bytes = static_cast<double>(QFileInfo(file).size());
     state.counters["file_MB"] = bytes / 1e6;

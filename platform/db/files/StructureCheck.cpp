@@ -25,10 +25,11 @@ void StructureCheck::Join() {
         thread_.join();
 }
 
-void StructureCheck::Take() {
+bool StructureCheck::Take() {
     Join();
     if (failure_)
         std::rethrow_exception(failure_);
+    return made_;
 }
 
 void StructureCheck::Run() noexcept {
@@ -47,7 +48,7 @@ void StructureCheck::Run() noexcept {
             db.get(), 1000,
             [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
             &stop_);
-        TableFileCheck::Structure(db.get(), source_.path);
+        made_ = TableFileCheck::Structure(db.get(), source_.path);
     } catch (...) {
         if (!stop_)
             failure_ = std::current_exception();

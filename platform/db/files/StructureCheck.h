@@ -29,8 +29,10 @@ public:
     StructureCheck(const StructureCheck&) = delete;
     StructureCheck& operator=(const StructureCheck&) = delete;
 
-    // Waits for the check to end on the thread that started it; raises its failure.
-    void Take();
+    // Waits for the check to end on the thread that started it; raises its failure. False when
+    // the check could not be made (the file locked past the busy timeout, or no longer the file
+    // opened): it is still to be made.
+    bool Take();
 
 private:
     void Run() noexcept;
@@ -38,7 +40,9 @@ private:
 
     const Source source_;
     std::atomic<bool> stop_ = false;
-    std::exception_ptr failure_; // written by the thread, read once it has been joined
+    // Written by the thread, read once it has been joined.
+    std::exception_ptr failure_;
+    bool made_ = false;
     std::thread thread_;
     [[no_unique_address]] OwningThread owner_;
 };

@@ -289,8 +289,9 @@ std::int64_t TableFile::DataVersion() {
 }
 
 void TableFile::StartCheck() {
+    checkOwed_ = true;
     if (signature_.size <= TableFileCheck::CheckedAtOpen) {
-        TableFileCheck::Structure(db_.get(), path_);
+        MakeOwedCheck();
         return;
     }
     try {
@@ -299,8 +300,16 @@ void TableFile::StartCheck() {
             path_, openFlags_, BusyTimeoutMs, signature_.device, signature_.inode});
     } catch (const std::system_error&) {
         // No thread to be had: checked now, before any row is served.
-        TableFileCheck::Structure(db_.get(), path_);
+        MakeOwedCheck();
     }
+}
+
+void TableFile::MakeOwedCheck() {
+    if (!checkOwed_)
+        return;
+    if (!TableFileCheck::Structure(db_.get(), path_))
+        throw Failure(sqlite3_extended_errcode(db_.get()));
+    checkOwed_ = false;
 }
 
 void TableFile::StartRead() {
@@ -327,16 +336,11 @@ void TableFile::StartRead() {
 void TableFile::TakeRead() {
     const std::unique_ptr<StructureCheck> check = std::move(check_);
     const std::unique_ptr<SnapshotRead> read = std::move(read_);
-    if (check) {
-        try {
-            check->Take();
-        } catch (...) {
-            // The rows read beside it are dropped with the read; a reread would not find the
-            // damage, so it stays the table's error for as long as this file is open.
-            damage_ = std::current_exception();
-            throw;
-        }
-    }
+    // A check that failed or could not be made stays owed: the rows read beside it are dropped
+    // with the read, and no row is served until the check, made again, passes (a reread of the
+    // rows alone would not find what the check found).
+    if (check && check->Take())
+        checkOwed_ = false;
     if (!read)
         return;
     std::shared_ptr<Snapshot> rows;
@@ -361,8 +365,7 @@ void TableFile::RequireReadable() {
             // Kept, and raised below.
         }
     }
-    if (damage_)
-        std::rethrow_exception(damage_);
+    MakeOwedCheck();
     if (readFailure_)
         std::rethrow_exception(readFailure_);
 }
@@ -394,8 +397,7 @@ void TableFile::CheckReachable() {
 std::shared_ptr<Snapshot> TableFile::Rows() {
     if (read_ || check_)
         TakeRead();
-    if (damage_)
-        std::rethrow_exception(damage_);
+    MakeOwedCheck();
     if (!snapshot_ || DataVersion() != snapshotVersion_)
         Reload();
     return snapshot_;

@@ -78,6 +78,9 @@ private:
     void ReadSchema();
     // The structure check: made now for a small file, beside the first read for a larger one.
     void StartCheck();
+    // The structure check made on this connection while none has passed: raises what it finds,
+    // or the lock that kept it from being made.
+    void MakeOwedCheck();
     void StartRead();
     // Waits for the background read and takes its rows; raises its failure, which is kept.
     void TakeRead();
@@ -117,7 +120,7 @@ private:
     std::unique_ptr<StructureCheck> check_;
     std::int64_t readVersion_ = -1;  // data_version when the background read began
     std::exception_ptr readFailure_; // of the background read, until a read succeeds
-    std::exception_ptr damage_;      // found by the structure check: never cleared
+    bool checkOwed_ = false;         // no structure check has passed yet
     bool writing_ = false;
     bool inTransaction_ = false; // a write begun on a file that can be written
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -98,17 +99,25 @@ void TableFileCheck::Length(sqlite3* db, const QString& path) {
              FileLine(path)});
 }
 
-void TableFileCheck::Structure(sqlite3* db, const QString& path) {
+bool TableFileCheck::Structure(sqlite3* db, const QString& path) {
+    const auto lockedOut = [](int rc) {
+        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    };
     // The first faults found are enough to tell; the whole list could be long.
-    SqliteStatement check(db, QStringLiteral("PRAGMA quick_check(5)"));
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
     QStringList found;
-    int rc;
-    while ((rc = check.Step()) == SQLITE_ROW)
-        found << check.Column(0).Text();
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(check.get())) == SQLITE_ROW)
+            found << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+    if (lockedOut(rc))
+        return false;
     if (rc != SQLITE_DONE)
         throw SqliteError::FromConnection(db, rc, path);
     if (found == QStringList{QStringLiteral("ok")})
-        return;
+        return true;
     QStringList lines{QStringLiteral("The table file is damaged.")};
     for (const QString& fault : found)
         lines << QStringLiteral("SQLite: %1").arg(fault.simplified());

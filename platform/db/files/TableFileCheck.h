@@ -20,8 +20,10 @@ public:
     // folded in first gives the file the length its header must match.
     static void Length(sqlite3* db, const QString& path);
     // PRAGMA quick_check: every page of every table and index walked, each b-tree's structure
-    // checked (no comparison of indexes with their rows).
-    static void Structure(sqlite3* db, const QString& path);
+    // checked (no comparison of indexes with their rows). False when the check could not be made
+    // for a lock held past the busy timeout (the connection's error tells it); a check to be
+    // made again, not damage.
+    [[nodiscard]] static bool Structure(sqlite3* db, const QString& path);
     // Up to this length a file's structure is checked while it is opened (1.4 to 2.6 ms a MiB,
     // bench/FileCheckBench.cpp); a longer file is checked beside its first read.
     static constexpr qint64 CheckedAtOpen = 1024 * 1024;
