@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <arpa/inet.h>
+#include <array>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -74,26 +75,39 @@ TEST_F(ServerFault, AServerThatCannotBeReachedGivesItsOwnDescription) {
         << missing.toStdString();
 }
 
-TEST_F(ServerFault, AServersFullDiskIsToldWithWhatTheAdministratorDoes) {
+TEST_F(ServerFault, AServerOutOfDiskOrMemoryOrConnectionsIsToldWithWhatTheAdministratorDoes) {
     database_->CreateDefaultTables();
-    // The server's own refusal of a full tablespace, raised where the row would be written.
-    database_->Exec(QStringLiteral(
-        "CREATE FUNCTION full_disk() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
-        "disk_full USING MESSAGE = 'could not extend file \"pg_tblspc/16468/PG_15/16384/16480\": "
-        "No space left on device'; END $$; CREATE TRIGGER full_disk BEFORE INSERT ON stdata FOR "
-        "EACH ROW EXECUTE FUNCTION full_disk()"));
+    // The server's own refusal, raised where the row would be written: its code and message, the
+    // words of the box's second line.
+    const QList<std::array<const char*, 3>> cases{
+        {"53100",
+         "could not extend file \"pg_tblspc/16468/PG_15/16384/16480\": No space left on "
+         "device",
+         "The database server's disk is full: nothing more can be stored. The server's "
+         "administrator frees space"},
+        {"53200", "out of memory", "The database server has run out of memory."},
+        {"53300", "too many connections for role \"desk\"",
+         "The database server takes no more connections."},
+    };
     db::Database::UseServer(database_->Url());
     db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     t.Open();
-    t.Append();
-    t.SetFieldValue(u"code", Value(1));
-    const QStringList lines = ErrorOf([&] { t.Post(); }).split(u'\n');
-    ASSERT_GE(lines.size(), 3) << lines.join(u'|').toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("The row could not be stored."));
-    EXPECT_TRUE(lines[1].startsWith(u"The database server's disk is full: nothing more can be "
-                                    u"stored. The server's administrator frees space"))
-        << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(u"No space left on device (53100)")) << lines[2].toStdString();
+    for (const auto& [code, message, words] : cases) {
+        database_->Exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = $m$%2$m$; "
+                           "END $$; CREATE OR REPLACE TRIGGER refuse BEFORE INSERT ON stdata FOR "
+                           "EACH ROW EXECUTE FUNCTION refuse()")
+                .arg(QLatin1String(code), QString::fromUtf8(message)));
+        t.Append();
+        t.SetFieldValue(u"code", Value(1));
+        const QStringList lines = ErrorOf([&] { t.Post(); }).split(u'\n');
+        ASSERT_GE(lines.size(), 3) << code << ": " << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("The row could not be stored.")) << code;
+        EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8(words))) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], QStringLiteral("PostgreSQL: %1 (%2)")
+                                .arg(QString::fromUtf8(message), QLatin1String(code)));
+    }
 }
 
 TEST_F(ServerFault, ASilentHostIsPassedByForTheNextOneOnceItsDeadlineIsOver) {
