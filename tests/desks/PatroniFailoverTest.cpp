@@ -63,7 +63,7 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
                     2 * work.selections + std::uniform_int_distribution<int>(5, 120)(random));
     const QString leader = cluster.Primary();
     const QString other = leader == u"node1" ? QStringLiteral("node2") : QStringLiteral("node1");
-    qint64 lost = 0;
+    qint64 lost = 0, tookOver = -1;
     switch (round.loss) {
     case Loss::Machine:
         cluster.KillMachine(leader);
@@ -79,6 +79,7 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
         // Resumed once the other node took over and the desks stored on it: the old leader's
         // agent then finds its key taken.
         ASSERT_TRUE(cluster.WaitPrimary(other, std::chrono::minutes(2)));
+        tookOver = QDateTime::currentMSecsSinceEpoch() - lost;
         WaitForStudents(*office, Students(*office) + 50);
         cluster.Thaw(leader);
         break;
@@ -112,16 +113,17 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
         }
     }
     EXPECT_EQ(doubled, 0);
-    std::printf("round %s %s: primary after it %s; %d confirms acknowledged, %d lost, %lld "
-                "doubled, %d desks' boxes said the server lacks their rows; first stored confirm "
-                "after the loss at +%lld ms; the round took %.1f s\n",
-                round.store == Store::EtcdV2 ? "etcd (v2)" : "etcd3",
-                round.loss == Loss::Machine      ? "machine lost"
-                : round.loss == Loss::Postmaster ? "postmaster killed"
-                                                 : "frozen and resumed",
-                primary.toUtf8().constData(), acknowledged, missing,
-                static_cast<long long>(doubled), told, static_cast<long long>(first),
-                took.elapsed() / 1000.0);
+    std::printf(
+        "round %s %s: primary after it %s; %d confirms acknowledged, %d lost, %lld "
+        "doubled, %d desks' boxes said the server lacks their rows; first stored confirm "
+        "after the loss at +%lld ms (the other node took writes at +%lld ms); the round took "
+        "%.1f s\n",
+        round.store == Store::EtcdV2 ? "etcd (v2)" : "etcd3",
+        round.loss == Loss::Machine      ? "machine lost"
+        : round.loss == Loss::Postmaster ? "postmaster killed"
+                                         : "frozen and resumed",
+        primary.toUtf8().constData(), acknowledged, missing, static_cast<long long>(doubled), told,
+        static_cast<long long>(first), static_cast<long long>(tookOver), took.elapsed() / 1000.0);
 }
 
 std::string RoundName(const testing::TestParamInfo<Round>& round) {
