@@ -54,12 +54,12 @@ public:
     // on the change table beyond reading it, and a search path fixed to the tables' schema, so
     // that they find no other objects.
     static QString Definer(ServerConnection& connection);
+
+private:
     // The statement, inside a function, that bounds how long a desk's login may leave a
     // transaction that holds a table's write lock idle: the server ends it then, so that no lock
     // of a desk outlives its work. The administrator's own tools are not bounded.
     static QString IdleBound();
-
-private:
     // The change table and the functions that every table's write uses, made or replaced.
     static void CreateShared(ServerConnection& connection);
     // The function that takes a table's write lock (unitselection_lock).
