@@ -38,7 +38,7 @@ void FileStructureCheck(benchmark::State& state) {
     for (auto _ : state) {
         // A connection of its own each time, with the background check's small cache.
         const auto db = Open(file);
-        sqlite3_exec(db.get(), "PRAGMA cache_size=64", nullptr, nullptr, nullptr);
+        sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(db::TableFileCheck::Structure(db.get(), file));
     }
     const double bytes = static_cast<double>(QFileInfo(file).size());
