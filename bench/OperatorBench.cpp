@@ -5,9 +5,12 @@
 // process's peak memory from start to exit, beside the program on empty tables.
 //
 // Usage: unitsel_operator_bench [--runs N] [--sizes 10000,100000,1000000,3000000] [--program P]
+//                               [--server]
 // Needs Xvfb; the program and the bare window are found beside this program's build (another
-// build's program may be named, to hold two builds against each other in one run).
+// build's program may be named, to hold two builds against each other in one run). With --server
+// the tables are copied to a PostgreSQL server that the run starts, and the program works there.
 
+#include "BenchServer.h"
 #include "BenchTables.h"
 
 #include <QDir>
@@ -41,12 +44,18 @@ double NowMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// How long the screen must stay unchanged before a figure counts as ended.
-constexpr int QuietMs = 400;
+// How long the screen must stay unchanged before a figure counts as ended; before the command
+// that is clicked as soon as the main window is drawn.
+constexpr int QuietMs = 400, AtOnceQuietMs = 30;
 // How long an action may take to show anything (start-up: a minute).
 constexpr int ActionTimeoutMs = 10'000, StartTimeoutMs = 60'000;
 
-pid_t Spawn(const std::string& program, const QString& folder, const std::string& display) {
+pid_t Spawn(const std::string& program, const QString& folder, const std::string& display,
+            const std::vector<std::string>& arguments = {}) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.toLocal8Bit().constData()) != 0)
@@ -54,7 +63,7 @@ pid_t Spawn(const std::string& program, const QString& folder, const std::string
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("LD_PRELOAD");
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -141,25 +150,40 @@ public:
 
     const std::string& Name() const { return name_; }
 
+    // A part of the screen that an update must touch before the screen counts as settled.
+    struct Area {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Touched(const XRectangle& r) const {
+            return r.x < right && r.x + r.width > left && r.y < bottom && r.y + r.height > top;
+        }
+    };
+
     // Waits until the screen has been quiet for QuietMs (counted from the first update when one
-    // is expected); the moment of the last update seen, or none when nothing changed.
-    std::optional<double> Settle(bool expectUpdate = false, int timeoutMs = ActionTimeoutMs) {
+    // is expected, and once `area` has been updated when given); the moment of the last update
+    // seen, or none when nothing changed.
+    std::optional<double> Settle(bool expectUpdate = false, int timeoutMs = ActionTimeoutMs,
+                                 std::optional<Area> area = std::nullopt, int quietMs = QuietMs) {
         std::optional<double> last;
         double quietFrom = NowMs();
         const double deadline = quietFrom + timeoutMs;
+        bool touched = !area;
         while (true) {
             while (XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);
-                if (event.type == damageEvent_ + XDamageNotify)
-                    last = quietFrom = NowMs();
+                if (event.type != damageEvent_ + XDamageNotify)
+                    continue;
+                last = quietFrom = NowMs();
+                const auto* damage = reinterpret_cast<const XDamageNotifyEvent*>(&event);
+                touched = touched || area->Touched(damage->area);
             }
             const double now = NowMs();
-            if (((last || !expectUpdate) && now - quietFrom >= QuietMs) || now > deadline)
-                return last;
+            if ((touched && (last || !expectUpdate) && now - quietFrom >= quietMs) ||
+                now > deadline)
+                return touched ? last : std::nullopt;
             // Until the quiet time is up, or the deadline while an update is still awaited.
             const double wait =
-                now - quietFrom < QuietMs ? QuietMs - (now - quietFrom) : deadline - now;
+                touched && now - quietFrom < quietMs ? quietMs - (now - quietFrom) : deadline - now;
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(std::max(wait, 0.0)) + 1);
         }
@@ -300,7 +324,7 @@ struct Session {
 };
 
 // Main window at its designed place (no window manager: no frame), controls at their places.
-constexpr int Form1X = 488, Form1Y = 191, Form4X = 440, Form4Y = 142;
+constexpr int Form1X = 488, Form1Y = 191, Form4X = 440, Form4Y = 142, Form4Height = 434;
 
 class Operator {
 public:
@@ -308,7 +332,8 @@ public:
 
     // Clicks at a place: the pointer goes there and the press is drawn first; the figure runs from
     // the release (a button acts on release) or from the press (a combo box opens on press).
-    double Click(int px, int py, bool timedFromPress) {
+    double Click(int px, int py, bool timedFromPress,
+                 std::optional<XServer::Area> shows = std::nullopt) {
         x_.Move(px, py);
         x_.Settle();
         double from = NowMs();
@@ -318,7 +343,7 @@ public:
             from = NowMs();
             x_.Button(false);
         }
-        const auto end = x_.Settle(true);
+        const auto end = x_.Settle(true, ActionTimeoutMs, shows);
         if (timedFromPress) {
             x_.Button(false);
             x_.Settle();
@@ -339,6 +364,8 @@ public:
         return end ? *end - from : -1.0;
     }
     KeyCode CharKey(QChar c) const { return keys_.at(c.unicode()); }
+    // The program's arguments in the sessions that follow (the server's URL).
+    void UseArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
 
     // On empty tables there is no list to open: the session is start-up, the command and the end.
     // With `atOnce` the session is start-up, the command clicked as soon as the main window is
@@ -347,8 +374,10 @@ public:
                 bool lists = true, bool atOnce = false) {
         Session s;
         const double started = NowMs();
-        const pid_t pid = Spawn(program, folder, x_.Name());
-        const auto drawn = x_.Settle(true, StartTimeoutMs);
+        const pid_t pid = Spawn(program, folder, x_.Name(), arguments_);
+        // Clicked at once: as soon as the main window has had no update for a frame or two.
+        const auto drawn =
+            x_.Settle(true, StartTimeoutMs, std::nullopt, atOnce ? AtOnceQuietMs : QuietMs);
         if (!drawn)
             return s;
         s.startup = *drawn - started;
@@ -429,8 +458,13 @@ public:
     }
 
 private:
-    // The unit selection command: a click on Button3 of the main window.
-    double Command() { return Click(Form1X + 175, Form1Y + 85, false); }
+    // The unit selection command: a click on Button3 of the main window, to the unit selection
+    // window drawn: its strip left of the main window must have been updated, whatever the
+    // button's own look did before (a command that waits for the rows draws only after them).
+    double Command() {
+        return Click(Form1X + 175, Form1Y + 85, false,
+                     XServer::Area{Form4X, Form4Y, Form1X, Form4Y + Form4Height});
+    }
     // The last-name box's list, dropped down by its arrow (at the left: right to left).
     double OpenLastNames() { return Click(Form4X + 16, Form4Y + 21, true); }
 
@@ -450,6 +484,7 @@ private:
 
     XServer& x_;
     std::map<char16_t, KeyCode> keys_;
+    std::vector<std::string> arguments_;
 };
 
 double FilesMB(const QString& folder) {
@@ -478,6 +513,7 @@ const char* Verdict(double figure, double bound) {
 
 int main(int argc, char** argv) {
     int runs = 5;
+    bool server = false;
     std::vector<int> sizes = {10'000, 100'000, 1'000'000};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -493,6 +529,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::string(argv[i]) == "--program")
             program = argv[i + 1];
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--server")
+            server = true;
     const std::string bare = UNITSEL_BARE_WINDOW;
 
     // Student 2345's last name is typed; its bearers' first names are the list opened.
@@ -527,6 +566,13 @@ int main(int argc, char** argv) {
     for (const int rows : sizes) {
         bench::BenchTables tables(rows, rows, rows, rows);
         const double files = FilesMB(tables.Path());
+        // On the server: the same rows copied into a database of their own, the program started
+        // on it (the table files' size stays the measure of the rows).
+        if (server)
+            op.UseArguments(
+                {"--database", bench::BenchServer::Shared()
+                                   .TablesOf(tables, QStringLiteral("operator%1").arg(rows))
+                                   .toStdString()});
         std::vector<double> start, command, commandAtOnce, openFirst, keyMedian, keyWorst, peak;
         std::vector<double> openLast[ListPaths], keyPath[KeyPaths];
         for (int r = 0; r < runs; ++r) {
@@ -557,8 +603,8 @@ int main(int argc, char** argv) {
         const bool big = rows >= 1'000'000;
         const double frame = rows > 1'000'000 ? 16.7 : 8.3;
         const double atOnce = rows > 1'000'000 ? 150 : rows == 1'000'000 ? 33 : 30;
-        std::printf("%d rows in each table, table files %.1f MB, load average %s\n", rows, files,
-                    Load().c_str());
+        std::printf("%d rows in each table%s, table files %.1f MB, load average %s\n", rows,
+                    server ? " on the server" : "", files, Load().c_str());
         std::printf("  %-74s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
         const auto line = [&](const std::string& what, const std::vector<double>& v, double target,
                               const char* unit = "ms") {

@@ -74,3 +74,30 @@ BENCHMARK(SnapshotLoad)
     ->ArgsProduct({{0, 1, 2, 3}, {10'000, 100'000, 1'000'000}})
     ->ArgNames({"table", "rows"})
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The last names' index, made by the student table's first read on its own thread before the
+// rows are handed over: what it adds to that read, and its memory beside the table file.
+void LastNameIndex(benchmark::State& state) {
+    bench::BenchTables::Shared(static_cast<int>(state.range(0)));
+    const auto open = db::TableFile::Acquire(QStringLiteral("stdata.db"));
+    const std::shared_ptr<db::Snapshot> rows = open->Rows();
+    int column = 0;
+    while (open->Fields()[column].name != QStringLiteral("lname"))
+        ++column;
+    for (auto _ : state)
+        rows->MakeTextIndex(column);
+    const double fileBytes = static_cast<double>(QFileInfo(QStringLiteral("stdata.db")).size());
+    state.counters["index_per_file"] =
+        static_cast<double>(rows->TextIndexOf(column)->Bytes()) / fileBytes;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(LastNameIndex)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgNames({"rows"})
+    ->Unit(benchmark::kMillisecond);
