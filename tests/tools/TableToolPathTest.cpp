@@ -164,4 +164,18 @@ TEST_F(TableToolPaths, TheCopyOfARelativeFolderHoldsItsRows) {
               QStringLiteral("1\tf\treal\t\\N\t\\N\n"));
 }
 
+// A source file cut inside a page is not carried on: the copy stops with the engine's refusal and
+// leaves nothing at its destination.
+TEST_F(TableToolPaths, ACopyOfAFileCutInsideAPageIsRefusedAndLeavesNothing) {
+    QFile cut(QStringLiteral("sub/stdata.db"));
+    ASSERT_TRUE(cut.resize(cut.size() - 100));
+    const TableTool::Result r =
+        TableTool::Run({QStringLiteral("copy"), QStringLiteral("sub"), QStringLiteral("copied")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(u"tabletool: The table file is damaged.\nIts length is "))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(Absolute("sub/stdata.db"))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(QStringLiteral("copied")).isEmpty());
+}
+
 } // namespace
