@@ -1,8 +1,8 @@
 #include "db/server/DeskGroups.h"
 
 #include "db/Identifier.h"
+#include "db/server/ServerCatalog.h"
 #include "db/server/ServerConnection.h"
-#include "db/server/ServerSchema.h"
 #include "db/server/ServerTable.h"
 
 #include <QStringList>
@@ -11,8 +11,8 @@
 namespace db {
 namespace {
 
-void Run(ServerConnection& connection, const QString& sql) {
-    connection.Exec(sql.toUtf8().constData(), {}, {});
+void Run(ServerConnection& connection, const QString& sql, const QString& table = {}) {
+    connection.Exec(sql.toUtf8().constData(), {}, table);
 }
 
 // The report table is emptied through a function of the owner's: a right to DELETE would also
@@ -27,7 +27,7 @@ void CreateEmptying(ServerConnection& connection, const QString& reportTable) {
             "THEN RAISE insufficient_privilege USING MESSAGE = 'permission denied for table ' "
             "|| name; END IF; PERFORM \"unitselection_lock\"(name); EXECUTE format('DELETE FROM "
             "%I', name); END $f$")
-            .arg(DeskGroups::EmptyFunction, ServerSchema::Definer(connection),
+            .arg(DeskGroups::EmptyFunction, ServerCatalog::Definer(connection),
                  QString::fromUtf8(PQgetvalue(literal.get(), 0, 0))));
 }
 
@@ -47,21 +47,69 @@ void GrantFunctions(ServerConnection& connection) {
     }
 }
 
+// Makes a group role (one that cannot log in) when there is none of that name; false, making
+// nothing, when it is missing and the connected role may not make roles.
+bool EnsureGroup(ServerConnection& connection, const QString& group) {
+    const ServerResult found = connection.Exec(
+        "SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1), EXISTS (SELECT FROM pg_roles "
+        "WHERE rolname = current_user AND (rolsuper OR rolcreaterole))",
+        {group.toUtf8()}, {});
+    if (PQgetvalue(found.get(), 0, 0)[0] == 't')
+        return true;
+    if (PQgetvalue(found.get(), 0, 1)[0] != 't')
+        return false;
+    // Another administrator's run may make it meanwhile: the role is there, which is all it takes.
+    Run(connection, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN "
+                                   "duplicate_object OR unique_violation THEN NULL; END $$")
+                        .arg(QuoteIdentifier(group)));
+    return true;
+}
+
+// Grants a group rights on a table ("SELECT", "INSERT") in place of those it had: INSERT on the
+// fields alone, so that no insert gives the hidden columns a value of its own.
+void GrantOn(ServerConnection& connection, const QString& group, const QString& table,
+             const QStringList& rights) {
+    QStringList whole;
+    for (const QString& right : rights)
+        if (right != QLatin1String("INSERT"))
+            whole << right;
+    const QString grantee = QuoteIdentifier(group);
+    const QString quoted = QuoteIdentifier(table);
+    // Rights that an earlier version granted (DELETE on the report table) go.
+    Run(connection, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(quoted, grantee), table);
+    if (!whole.isEmpty())
+        Run(connection,
+            QStringLiteral("GRANT %1 ON %2 TO %3").arg(whole.join(u", "), quoted, grantee), table);
+    if (!rights.contains(QLatin1String("INSERT")))
+        return;
+    const ServerResult result = connection.Exec(
+        "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT "
+        "attisdropped ORDER BY attnum",
+        {quoted.toUtf8()}, table);
+    QStringList fields;
+    for (int row = 0; row < PQntuples(result.get()); ++row)
+        if (const QString column = QString::fromUtf8(PQgetvalue(result.get(), row, 0));
+            !ServerTable::Hidden(column))
+            fields << QuoteIdentifier(column);
+    Run(connection,
+        QStringLiteral("GRANT INSERT (%1) ON %2 TO %3").arg(fields.join(u", "), quoted, grantee),
+        table);
+}
+
 } // namespace
 
 bool DeskGroups::Grant(ServerConnection& connection, const QList<TableSchema>& tables,
                        const QString& reportTable) {
-    if (!ServerSchema::EnsureGroup(connection, Registering) ||
-        !ServerSchema::EnsureGroup(connection, Looking))
+    if (!EnsureGroup(connection, Registering) || !EnsureGroup(connection, Looking))
         return false;
     const QStringList adds{QStringLiteral("SELECT"), QStringLiteral("INSERT")};
     for (const TableSchema& schema : tables) {
-        if (!ServerSchema::Exists(connection, schema.tableName))
+        if (!ServerCatalog::Exists(connection, schema.tableName))
             continue;
         const bool report = schema.tableName == reportTable;
-        ServerSchema::Grant(connection, Registering, schema.tableName, adds);
-        ServerSchema::Grant(connection, Looking, schema.tableName,
-                            report ? adds : QStringList{QStringLiteral("SELECT")});
+        GrantOn(connection, Registering, schema.tableName, adds);
+        GrantOn(connection, Looking, schema.tableName,
+                report ? adds : QStringList{QStringLiteral("SELECT")});
     }
     CreateEmptying(connection, reportTable);
     GrantFunctions(connection);

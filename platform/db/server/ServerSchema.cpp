@@ -25,12 +25,6 @@ QString ServerSchema::Declaration(const FieldDef& field) {
                                               : field.Declaration();
 }
 
-bool ServerSchema::Exists(ServerConnection& connection, const QString& tableName) {
-    const ServerResult result = connection.Exec("SELECT to_regclass($1) IS NOT NULL",
-                                                {QuoteIdentifier(tableName).toUtf8()}, tableName);
-    return PQgetvalue(result.get(), 0, 0)[0] == 't';
-}
-
 ServerSchema::Made ServerSchema::Create(ServerConnection& connection,
                                         const QList<TableSchema>& tables,
                                         const QString& reportTable, const QList<TableRule>& rules) {
@@ -46,51 +40,6 @@ ServerSchema::Made ServerSchema::Create(ServerConnection& connection,
         connection.Rollback();
         throw;
     }
-}
-
-bool ServerSchema::EnsureGroup(ServerConnection& connection, const QString& group) {
-    const ServerResult found = connection.Exec(
-        "SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1), EXISTS (SELECT FROM pg_roles "
-        "WHERE rolname = current_user AND (rolsuper OR rolcreaterole))",
-        {group.toUtf8()}, {});
-    if (PQgetvalue(found.get(), 0, 0)[0] == 't')
-        return true;
-    if (PQgetvalue(found.get(), 0, 1)[0] != 't')
-        return false;
-    // Another administrator's run may make it meanwhile: the role is there, which is all it takes.
-    Run(connection, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN "
-                                   "duplicate_object OR unique_violation THEN NULL; END $$")
-                        .arg(QuoteIdentifier(group)));
-    return true;
-}
-
-void ServerSchema::Grant(ServerConnection& connection, const QString& group, const QString& table,
-                         const QStringList& rights) {
-    QStringList whole;
-    for (const QString& right : rights)
-        if (right != QLatin1String("INSERT"))
-            whole << right;
-    const QString grantee = QuoteIdentifier(group);
-    const QString quoted = QuoteIdentifier(table);
-    // Rights that an earlier version granted (DELETE on the report table) go.
-    Run(connection, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(quoted, grantee), table);
-    if (!whole.isEmpty())
-        Run(connection,
-            QStringLiteral("GRANT %1 ON %2 TO %3").arg(whole.join(u", "), quoted, grantee), table);
-    if (!rights.contains(QLatin1String("INSERT")))
-        return;
-    const ServerResult result = connection.Exec(
-        "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT "
-        "attisdropped ORDER BY attnum",
-        {quoted.toUtf8()}, table);
-    QStringList fields;
-    for (int row = 0; row < PQntuples(result.get()); ++row)
-        if (const QString column = QString::fromUtf8(PQgetvalue(result.get(), row, 0));
-            !ServerTable::Hidden(column))
-            fields << QuoteIdentifier(column);
-    Run(connection,
-        QStringLiteral("GRANT INSERT (%1) ON %2 TO %3").arg(fields.join(u", "), quoted, grantee),
-        table);
 }
 
 void ServerSchema::DropIn(ServerConnection& connection, const QStringList& tableNames) {
@@ -113,15 +62,6 @@ QString ServerSchema::IdleBound() {
                "set_config('idle_in_transaction_session_timeout', '10s', true); END "
                "IF;")
         .arg(QuoteIdentifier(ServerTable::ChangeTable));
-}
-
-QString ServerSchema::Definer(ServerConnection& connection) {
-    const ServerResult schemaResult = connection.Exec("SELECT current_schema()", {}, {});
-    if (PQgetisnull(schemaResult.get(), 0, 0))
-        throw EngineError::Make({QStringLiteral("The database has no schema to make the tables "
-                                                "in: its search path names none.")});
-    return QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1, pg_temp")
-        .arg(QuoteIdentifier(QString::fromUtf8(PQgetvalue(schemaResult.get(), 0, 0))));
 }
 
 void ServerSchema::CreateWriteTokens(ServerConnection& connection, const QString& definer) {

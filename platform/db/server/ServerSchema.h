@@ -2,6 +2,7 @@
 
 #include "db/TableRule.h"
 #include "db/TableSchema.h"
+#include "db/server/ServerCatalog.h"
 
 #include <QList>
 #include <QString>
@@ -40,20 +41,15 @@ public:
     // Removes the tables and their change rows, inside the connection's transaction.
     static void DropIn(ServerConnection& connection, const QStringList& tableNames);
     // Whether a table of this name exists (as the search path finds it).
-    static bool Exists(ServerConnection& connection, const QString& tableName);
-    // Makes a group role (one that cannot log in) when there is none of that name; false, making
-    // nothing, when it is missing and the connected role may not make roles.
-    static bool EnsureGroup(ServerConnection& connection, const QString& group);
-    // Grants a group rights on a table ("SELECT", "INSERT") in place of those it had: INSERT on
-    // the fields alone, so that no insert gives the hidden columns a value of its own.
-    static void Grant(ServerConnection& connection, const QString& group, const QString& table,
-                      const QStringList& rights);
+    static bool Exists(ServerConnection& connection, const QString& tableName) {
+        return ServerCatalog::Exists(connection, tableName);
+    }
     // The server's type for a field.
     static QString Declaration(const FieldDef& field);
-    // How the program's functions run: with their owner's rights, so that a desk needs no right
-    // on the change table beyond reading it, and a search path fixed to the tables' schema, so
-    // that they find no other objects.
-    static QString Definer(ServerConnection& connection);
+    // How the program's functions run (ServerCatalog::Definer).
+    static QString Definer(ServerConnection& connection) {
+        return ServerCatalog::Definer(connection);
+    }
 
 private:
     // The statement, inside a function, that bounds how long a desk's login may leave a
