@@ -85,6 +85,9 @@ FileFault::FileFault(Kind kind, QString file)
     case Kind::Truncated:
         WriteContents(file_, original_.left(original_.size() / 2));
         break;
+    case Kind::CutInsidePage:
+        WriteContents(file_, original_.left(original_.size() - 100));
+        break;
     case Kind::ZeroLength:
         WriteContents(file_, {});
         break;
@@ -148,6 +151,8 @@ const char* FileFault::Name(Kind kind) {
         return "random bytes";
     case Kind::Truncated:
         return "truncated to half";
+    case Kind::CutInsidePage:
+        return "cut inside its last page";
     case Kind::ZeroLength:
         return "zero length";
     case Kind::MiddlePage:

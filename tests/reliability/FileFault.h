@@ -29,16 +29,17 @@ public:
         Locked, // a write transaction of another program held past the busy timeout
         RandomBytes,
         Truncated,
+        CutInsidePage, // 100 bytes short of its last page's end
         ZeroLength,
         MiddlePage, // the middle one of the table's pages overwritten with random bytes
         Fifo,       // in the file's place, things that are not a regular file
         Socket,
         Folder,
     };
-    static constexpr Kind AllKinds[] = {Kind::Missing,    Kind::ReadOnlyFile, Kind::ReadOnlyFolder,
-                                        Kind::Locked,     Kind::RandomBytes,  Kind::Truncated,
-                                        Kind::ZeroLength, Kind::MiddlePage,   Kind::Fifo,
-                                        Kind::Socket,     Kind::Folder};
+    static constexpr Kind AllKinds[] = {
+        Kind::Missing,     Kind::ReadOnlyFile, Kind::ReadOnlyFolder, Kind::Locked,
+        Kind::RandomBytes, Kind::Truncated,    Kind::CutInsidePage,  Kind::ZeroLength,
+        Kind::MiddlePage,  Kind::Fifo,         Kind::Socket,         Kind::Folder};
 
     FileFault(Kind kind, QString file);
     ~FileFault();

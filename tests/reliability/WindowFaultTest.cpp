@@ -46,6 +46,7 @@ QString OpenMessage(Kind kind) {
     case Kind::ZeroLength:
         return QStringLiteral("The table file is empty: it holds no table.");
     case Kind::Truncated:
+    case Kind::CutInsidePage:
     case Kind::MiddlePage:
         return QStringLiteral("The table file is damaged.");
     case Kind::ReadOnlyFile:
@@ -69,8 +70,8 @@ QString FirstScanError(const QString& file) {
 }
 
 bool Damaged(Kind kind) {
-    return kind == Kind::RandomBytes || kind == Kind::Truncated || kind == Kind::ZeroLength ||
-           kind == Kind::MiddlePage;
+    return kind == Kind::RandomBytes || kind == Kind::Truncated || kind == Kind::CutInsidePage ||
+           kind == Kind::ZeroLength || kind == Kind::MiddlePage;
 }
 
 class StartupFault : public reliability::RunningProgram,
@@ -233,6 +234,7 @@ const Case Cases[] = {
     {Kind::Truncated, Moment::AfterAStore},       {Kind::ZeroLength, Moment::AfterAStore},
     {Kind::MiddlePage, Moment::AfterAStore},      {Kind::Fifo, Moment::AfterAStore},
     {Kind::Socket, Moment::AfterAStore},          {Kind::Folder, Moment::AfterAStore},
+    {Kind::CutInsidePage, Moment::FirstConfirm},  {Kind::CutInsidePage, Moment::AfterAStore},
 };
 
 class HandlerFault : public reliability::RunningProgram,
