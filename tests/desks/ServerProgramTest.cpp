@@ -3,6 +3,7 @@
 // the server stopped in the middle of a confirm.
 
 #include "ReportToFile.h"
+#include "SelectionTables.h"
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
@@ -73,15 +74,7 @@ void ChooseCourses(const QString& last, const QString& first, const QStringList&
 // The four tables with one student, Sara Karimi (77), and six courses of three units; each
 // selection row takes a while to store, so that a fault made during a confirm falls among them.
 QStringList SlowSelectionTables(const TestDatabase& database) {
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
+    const QStringList courses = deskstest::SelectionTables(database);
     database.Exec(QStringLiteral(
         "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
         "pg_sleep(0.15); RETURN NULL; END $$; CREATE TRIGGER slow AFTER INSERT ON vahed FOR EACH "

@@ -2,6 +2,7 @@
 // operator fills a window: the confirm that follows stores once, and the operator sees no box.
 
 #include "ReportToFile.h"
+#include "SelectionTables.h"
 #include "app/Unit1.h"
 #include "catalogue/Unit2.h"
 #include "db/server/DeskGroups.h"
@@ -32,15 +33,7 @@ TEST(ServerRestart, BetweenFillingAWindowAndItsConfirmCostsTheOperatorNothing) {
     DuplicateFound = 0;
     const testsupport::OwnServer server; // of its own, since this test restarts it
     TestDatabase database(server.Url());
-    database.CreateDefaultTables();
-    database.Insert(QStringLiteral("stdata"),
-                    {{Value(77), Value(u"Sara"), Value(u"Karimi"), Value(1401), Value(5)}});
-    QStringList courses;
-    for (int c = 1; c <= 6; ++c) {
-        database.Insert(QStringLiteral("bdata"),
-                        {{Value(c), Value(QStringLiteral("Course %1").arg(c)), Value(3)}});
-        courses << QStringLiteral("Course %1").arg(c);
-    }
+    const QStringList courses = deskstest::SelectionTables(database);
     const QString desk = database.CreateMember(db::DeskGroups::Registering);
     testsupport::TempFolder folder;
     testsupport::RecordingDialogService boxes;
