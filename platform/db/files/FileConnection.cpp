@@ -22,6 +22,7 @@ FileConnection::Handle FileConnection::Open(const QString& path, int openFlags, 
         throw SqliteError::FromConnection(db.get(), rc, path);
     sqlite3_busy_timeout(db.get(), busyTimeoutMs);
     sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);
     return db;
 }
 

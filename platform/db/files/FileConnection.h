@@ -9,7 +9,10 @@ struct sqlite3;
 namespace db {
 
 // A connection of a background thread's own to the table file that the table's own connection
-// opened, made the same way in (flags, busy timeout, extended result codes).
+// opened, made the same way in (flags, busy timeout, extended result codes). Its cache holds 8
+// pages: the rows' read and the structure check each walk a b-tree once, from its root to its
+// leaves in order, so the pages from the root to the current leaf are all they need; more would
+// only hold the rows twice while four tables load.
 class FileConnection {
 public:
     using Handle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;

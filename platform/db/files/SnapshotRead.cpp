@@ -81,9 +81,6 @@ void SnapshotRead::Run() noexcept {
             source_.path, source_.openFlags, source_.busyTimeoutMs, source_.device, source_.inode);
         if (!db)
             return;
-        // Every row is read once, in order: the pages from the root to the current leaf are all
-        // the cache needs (8 pages); more would only hold the rows twice while four tables load.
-        sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);
 
         using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
         const auto prepare = [&db, this](const QString& text) {

@@ -41,10 +41,6 @@ void StructureCheck::Run() noexcept {
             source_.path, source_.openFlags, source_.busyTimeoutMs, source_.device, source_.inode);
         if (!db)
             return;
-        // The check walks every b-tree once, from its root down: the pages from the root to the
-        // current leaf are all the cache needs, and it runs beside the rows' read, whose memory
-        // is the peak's.
-        sqlite3_exec(db.get(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr);
         // A table closed meanwhile ends its check early.
         sqlite3_progress_handler(
             db.get(), 1000,
