@@ -1,7 +1,8 @@
-// What the desktop's accessibility bridge is told while the operator works a box with the keys.
-// Qt tells the bridge only on a platform that has one: this program runs under Xvfb, with the
-// bridge switched on as a screen reader would switch it on, and the test takes the bridge's place
-// to hear each event as it comes.
+// What a screen reader hears while the operator works a box with the keys. Qt tells the desktop's
+// accessibility bridge only on a platform that has one: this program runs under Xvfb, with a real
+// accessibility bus and the bridge switched on as a screen reader would switch it on. The tests
+// either take the bridge's place, to hear each event as Qt gives it, or listen on the bus as a
+// screen reader does.
 #include "support/ReadyChild.h"
 #include "support/RecordingDialogService.h"
 #include "vcl/TApplication.h"
@@ -10,6 +11,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -38,11 +42,13 @@ public:
     // then joins it. True once the launcher answers.
     static bool StartAccessibility() {
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        return QProcess::execute(QStringLiteral("dbus-send"),
-                                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                  QStringLiteral("--dest=org.a11y.Bus"),
-                                  QStringLiteral("/org/a11y/bus"),
-                                  QStringLiteral("org.a11y.Bus.GetAddress")}) == 0;
+        QProcess send;
+        send.setStandardOutputFile(QProcess::nullDevice());
+        send.start(QStringLiteral("dbus-send"),
+                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                    QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                    QStringLiteral("org.a11y.Bus.GetAddress")});
+        return send.waitForFinished(30000) && send.exitCode() == 0;
     }
 
 private:
@@ -100,6 +106,71 @@ private:
         heard_->lines << line;
     }
     static inline HeardEvents* heard_ = nullptr;
+};
+
+// A client of the accessibility bus, as a screen reader is one: it asks the registry for the
+// focus events, as Orca does, and notes each object that a focus event is sent from, by the name
+// the object gives on the bus when asked.
+class BusListener : public QObject {
+    Q_OBJECT
+
+public:
+    BusListener() : bus_(QDBusConnection::connectToBus(Address(), QStringLiteral("listener"))) {
+        bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                     QStringLiteral("StateChanged"), this, SLOT(StateChanged(QDBusMessage)));
+        QDBusMessage registering = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        // From every program: no program's bus name.
+        registering << QStringLiteral("object:state-changed:focused") << QStringList() << QString();
+        registered_ = bus_.call(registering).type() == QDBusMessage::ReplyMessage;
+    }
+    ~BusListener() override { QDBusConnection::disconnectFromBus(QStringLiteral("listener")); }
+
+    bool Registered() const { return registered_ && bus_.isConnected(); }
+    int Heard() const { return static_cast<int>(focused_.size()); }
+    void Forget() { focused_.clear(); }
+    // The objects that gained the focus, in order, by their names on the bus: asked once the
+    // events are in, since the program answers from this thread's event loop, which delivers the
+    // next events meanwhile.
+    QStringList Focused() {
+        QStringList names;
+        for (const QDBusMessage& from : focused_)
+            names << Property(from, QStringLiteral("Name"));
+        return names;
+    }
+
+private slots:
+    void StateChanged(const QDBusMessage& message) {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() >= 2 && arguments[0].toString() == QStringLiteral("focused") &&
+            arguments[1].toInt() == 1)
+            focused_ << message;
+    }
+
+private:
+    static QString Address() {
+        return QDBusConnection::sessionBus()
+            .call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")))
+            .arguments()
+            .value(0)
+            .toString();
+    }
+    // The call keeps this thread's event loop running, for the program to answer.
+    QString Property(const QDBusMessage& from, const QString& name) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            from.service(), from.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << QStringLiteral("org.a11y.atspi.Accessible") << name;
+        const QVariant value = bus_.call(get, QDBus::BlockWithGui).arguments().value(0);
+        return value.value<QDBusVariant>().variant().toString();
+    }
+
+    QDBusConnection bus_;
+    bool registered_ = false;
+    QList<QDBusMessage> focused_;
 };
 
 class ScreenReader : public ::testing::Test {
@@ -195,4 +266,41 @@ TEST_F(ScreenReader, AnEmptyBoxIsHeardByItsLabelOnce) {
     EXPECT_EQ(names.front(), QStringLiteral("نام خانوادگي"));
 }
 
+// The same keys, heard on the accessibility bus itself: each entry the keys reach comes as an
+// object gaining the focus, by its name, as Orca takes it and says it.
+TEST_F(ScreenReader, TheAccessibilityBusCarriesTheEntryAtEachKey) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); })) << "the bridge is off";
+    BusListener listener;
+    ASSERT_TRUE(listener.Registered());
+    // The program hears of the listener through the registry: once the focus moving between the
+    // boxes is heard, it is told of every focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        (stock->hasFocus() ? static_cast<QWidget*>(box) : stock)->setFocus();
+        return QTest::qWaitFor([&] { return listener.Heard() > 0; }, 200);
+    }));
+    // The box takes the focus last; the bus keeps each sender's order, so once that is heard,
+    // nothing of before is still on its way.
+    stock->setFocus();
+    listener.Forget();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.Heard() > 0; }));
+    listener.Forget();
+
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(box->view(), key);
+    // The list itself too (by the box's name), as it takes the focus from the box.
+    const QString list = QStringLiteral("نام خانوادگي");
+    const QStringList entries = {Entries[0], Entries[1], Entries[2], Entries[1]};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.Heard() >= entries.size() + 1; }));
+    box->hidePopup();
+    QStringList focused = listener.Focused();
+    EXPECT_TRUE(focused.contains(list)) << focused.join(u'|').toStdString();
+    focused.removeAll(list);
+    EXPECT_EQ(focused.mid(0, entries.size()), entries) << focused.join(u'|').toStdString();
+}
+
 } // namespace
+
+#include "ScreenReaderTest.moc"
