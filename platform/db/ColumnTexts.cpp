@@ -42,9 +42,11 @@ qsizetype ColumnTexts::Find(FindIndexed&& findIndexed, Matches&& matches) const 
         return -1;
     const SnapshotColumn& column = rows_->Column(column_);
     qsizetype index = 0;
-    // A whole column is the column's own rows: its index finds the first among those it covers.
-    if (consecutive_) {
-        const std::shared_ptr<const TextIndex> rows = rows_->TextIndexOf(column_);
+    // A whole column is the column's own rows: its index, when it has one, finds the first among
+    // those it covers.
+    const std::shared_ptr<const TextIndex> rows =
+        consecutive_ ? rows_->TextIndexOf(column_) : nullptr;
+    if (rows) {
         const qsizetype covered = std::min(rows->Rows(), count_);
         qsizetype found = findIndexed(*rows, column, covered);
         // Entries of another kind than text are not in the index.

@@ -17,7 +17,7 @@ Snapshot::~Snapshot() {
 }
 
 void Snapshot::StartTextIndexes() {
-    if (wanted_.empty() || indexer_.joinable())
+    if (wanted_.empty() || indexer_.joinable() || rows_ < IndexedFrom())
         return;
     indexes_.resize(columns_.size());
     std::vector<int> columns = std::exchange(wanted_, {});
@@ -36,6 +36,8 @@ void Snapshot::StartTextIndexes() {
 
 std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
     FinishTextIndexes();
+    if (rows_ < IndexedFrom())
+        return nullptr;
     const auto c = static_cast<std::size_t>(column);
     if (indexes_.size() <= c || !indexes_[c])
         MakeTextIndex(column);

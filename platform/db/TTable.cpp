@@ -115,9 +115,11 @@ void TTable::PassRowsNotReading(QStringView fieldName, QStringView text, TextMat
     // The action may have gone back to the first row, and the rows may be new: looked up afresh.
     const int field = FieldNumber(fieldName);
     if (found.of != rows_ || found.column != field) {
+        // A small table has no index: its rows are passed one by one.
         const std::shared_ptr<const TextIndex> index = rows_->TextIndexOf(field);
-        found = {rows_, field, index->Rows(),
-                 index->RowsReading(rows_->Column(field), text, match)};
+        found = {rows_, field, index ? index->Rows() : 0,
+                 index ? index->RowsReading(rows_->Column(field), text, match)
+                       : std::vector<std::uint32_t>{}};
     }
     qsizetype row = current_;
     const qsizetype covered = std::min(found.covered, rowCount_);
@@ -126,7 +128,7 @@ void TTable::PassRowsNotReading(QStringView fieldName, QStringView text, TextMat
             std::lower_bound(found.rows.begin(), found.rows.end(), static_cast<std::uint32_t>(row));
         row = next == found.rows.end() ? covered : std::min<qsizetype>(*next, covered);
     }
-    // Rows appended after the index was made, one by one.
+    // Rows appended after the index was made, or every row without one, one by one.
     const SnapshotColumn& column = rows_->Column(field);
     while (row < rowCount_ && row >= covered && !column.ReadsAs(row, text, match))
         ++row;

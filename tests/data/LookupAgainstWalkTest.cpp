@@ -7,6 +7,7 @@
 #include "core/LetterFold.h"
 #include "data/StudentLookup.h"
 #include "data/Variants.h"
+#include "db/Snapshot.h"
 #include "db/TTable.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -143,9 +144,16 @@ void ExpectFindsAsTheRule(const core::TextList& list, const std::string& what) {
     }
 }
 
-class LookupAgainstWalkTest : public testing::Test {
+// Each test runs twice: with the small tables passed row by row, as they are, and with them
+// indexed as a large table is (db::Snapshot::IndexFrom).
+class LookupAgainstWalkTest : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { testsupport::TableFixture::CreateDefaultTables(); }
+    void SetUp() override {
+        testsupport::TableFixture::CreateDefaultTables();
+        if (GetParam())
+            db::Snapshot::IndexFrom(0);
+    }
+    void TearDown() override { db::Snapshot::IndexFrom(250'000); }
 
     // Every last name, first name and pair that the table bears, and a few it does not.
     void ExpectSameAsWalk(const char* stage) {
@@ -198,7 +206,7 @@ protected:
     db::TTable table_{QStringLiteral("Table1"), QStringLiteral("stdata.db")};
 };
 
-TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
+TEST_P(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
     // (code, fname, lname, entered, nidnumber): repeated names and pairs, letter case, names of
     // one length that share their first and last letters, a number in a name field, rows without a
     // last name, without a first name and without a code; one name in Arabic and in Persian
@@ -253,7 +261,7 @@ TEST_F(LookupAgainstWalkTest, ListsResolutionsAndErrorsAreThoseOfThePlainWalk) {
     ExpectSameAsWalk("after a row of our own");
 }
 
-TEST_F(LookupAgainstWalkTest, AnEmptyTableOrOneWithoutTheFieldAnswersAsTheWalk) {
+TEST_P(LookupAgainstWalkTest, AnEmptyTableOrOneWithoutTheFieldAnswersAsTheWalk) {
     ExpectSameAsWalk("empty");
     // A table made by another tool without "lname": the walk's first read names the field.
     testsupport::TableFixture::Exec(
@@ -271,5 +279,8 @@ TEST_F(LookupAgainstWalkTest, AnEmptyTableOrOneWithoutTheFieldAnswersAsTheWalk) 
                        "(6, 'y', 42, 6, 6)"));
     ExpectSameAsWalk("numbers in the name fields");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lookups, LookupAgainstWalkTest, testing::Bool(),
+                         [](const auto& test) { return test.param ? "Indexed" : "RowByRow"; });
 
 } // namespace

@@ -10,11 +10,18 @@
 
 namespace {
 
+// Every table is indexed here, however small.
+class TextIndex : public testing::Test {
+protected:
+    TextIndex() { db::Snapshot::IndexFrom(0); }
+    ~TextIndex() override { db::Snapshot::IndexFrom(250'000); }
+};
+
 QString Persian(const QString& text) {
     return core::LetterFold::Folded(text);
 }
 
-TEST(TextIndex, FindsWhatAPassOverEveryRowFinds) {
+TEST_F(TextIndex, FindsWhatAPassOverEveryRowFinds) {
     const QStringList stems = {"كريمي", "کریمی", "Karimi", "KARIMI", "موسى", "موسی", "a", "ab", ""};
     QStringList rows;
     // 1 500 rows over some 700 texts, each stem's variants scattered by a multiplier.
@@ -70,7 +77,7 @@ TEST(TextIndex, FindsWhatAPassOverEveryRowFinds) {
 // The index of a column that its read marked is made on a thread of its own once the rows are
 // handed over: the rows can be read meanwhile, and a look-up, an append or the snapshot's end
 // waits for it.
-TEST(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByALookUpOrAnAppend) {
+TEST_F(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByALookUpOrAnAppend) {
     for (const bool appendFirst : {false, true}) {
         auto snapshot = std::make_shared<db::Snapshot>(2);
         for (int i = 0; i < 200'000; ++i) {
@@ -104,7 +111,7 @@ TEST(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByALookUpOrAnAppend) {
     dropped.reset();
 }
 
-TEST(TextIndex, IsMadeAgainOnceTheTableGrewByAnEighth) {
+TEST_F(TextIndex, IsMadeAgainOnceTheTableGrewByAnEighth) {
     db::Snapshot snapshot(1);
     for (int i = 0; i < 100; ++i) {
         snapshot.Column(0).AddTextUtf8(QByteArrayLiteral("a"));
