@@ -24,7 +24,7 @@ public:
     // at most MaxBytes with no NUL byte is read, without waiting on what is not a regular file;
     // anything else raises the error that names the file and what is wrong with it.
     static QString Read(const QString& path);
-    static constexpr qint64 MaxBytes = 64 * 1024;
+    static constexpr qint64 MaxBytes = qint64{64} * 1024;
     // The URL set in a file's text; empty when the key is missing.
     static QString UrlIn(const QString& text);
     // The timeout as written in a file's text; empty when the key is missing.

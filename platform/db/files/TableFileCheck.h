@@ -26,7 +26,7 @@ public:
     [[nodiscard]] static bool Structure(sqlite3* db, const QString& path);
     // Up to this length a file's structure is checked while it is opened (1.4 to 2.6 ms a MiB,
     // bench/FileCheckBench.cpp); a longer file is checked beside its first read.
-    static constexpr qint64 CheckedAtOpen = 1024 * 1024;
+    static constexpr qint64 CheckedAtOpen = qint64{1024} * 1024;
 };
 
 } // namespace db
