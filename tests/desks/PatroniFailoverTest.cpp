@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -28,8 +29,16 @@ struct Round {
     Loss loss;
 };
 
+// The student rows on the node that takes writes; -1 while none does (in the middle of a
+// failover).
 qint64 Students(const FailoverOffice& office) {
-    return office.Database().Query(QStringLiteral("SELECT count(*) FROM stdata"))[0][0].Integer();
+    try {
+        return office.Database()
+            .Query(QStringLiteral("SELECT count(*) FROM stdata"))[0][0]
+            .Integer();
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 // Returns once the live primary holds at least `rows` student rows; two minutes at the most.
@@ -37,6 +46,40 @@ void WaitForStudents(const FailoverOffice& office, qint64 rows) {
     const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (Students(office) < rows && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The wall-clock times of a loss of the leader: when it was lost, and for a freeze, how long
+// after it the other node took writes (then it is resumed).
+struct LossTimes {
+    qint64 lost = 0;
+    qint64 tookOver = -1;
+};
+
+LossTimes LoseLeader(const PatroniCluster& cluster, Loss loss, const FailoverOffice& office) {
+    const QString leader = cluster.Primary();
+    const QString other = leader == u"node1" ? QStringLiteral("node2") : QStringLiteral("node1");
+    LossTimes times;
+    switch (loss) {
+    case Loss::Machine:
+        cluster.KillMachine(leader);
+        times.lost = QDateTime::currentMSecsSinceEpoch();
+        break;
+    case Loss::Postmaster:
+        cluster.KillPostmaster(leader);
+        times.lost = QDateTime::currentMSecsSinceEpoch();
+        break;
+    case Loss::FrozenAndResumed:
+        cluster.Freeze(leader);
+        times.lost = QDateTime::currentMSecsSinceEpoch();
+        // Resumed once the other node took over and the desks stored on it: the old leader's
+        // agent then finds its key taken.
+        EXPECT_TRUE(cluster.WaitPrimary(other, std::chrono::minutes(2)));
+        times.tookOver = QDateTime::currentMSecsSinceEpoch() - times.lost;
+        WaitForStudents(office, std::max<qint64>(0, Students(office)) + 50);
+        cluster.Thaw(leader);
+        break;
+    }
+    return times;
 }
 
 class PatroniFailover : public testing::TestWithParam<Round> {};
@@ -61,29 +104,7 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
     ASSERT_TRUE(office->Start());
     WaitForStudents(*office,
                     2 * work.selections + std::uniform_int_distribution<int>(5, 120)(random));
-    const QString leader = cluster.Primary();
-    const QString other = leader == u"node1" ? QStringLiteral("node2") : QStringLiteral("node1");
-    qint64 lost = 0, tookOver = -1;
-    switch (round.loss) {
-    case Loss::Machine:
-        cluster.KillMachine(leader);
-        lost = QDateTime::currentMSecsSinceEpoch();
-        break;
-    case Loss::Postmaster:
-        cluster.KillPostmaster(leader);
-        lost = QDateTime::currentMSecsSinceEpoch();
-        break;
-    case Loss::FrozenAndResumed:
-        cluster.Freeze(leader);
-        lost = QDateTime::currentMSecsSinceEpoch();
-        // Resumed once the other node took over and the desks stored on it: the old leader's
-        // agent then finds its key taken.
-        ASSERT_TRUE(cluster.WaitPrimary(other, std::chrono::minutes(2)));
-        tookOver = QDateTime::currentMSecsSinceEpoch() - lost;
-        WaitForStudents(*office, Students(*office) + 50);
-        cluster.Thaw(leader);
-        break;
-    }
+    const auto [lost, tookOver] = LoseLeader(cluster, round.loss, *office);
     // Where the etcd3 store gives the key back to the resumed leader, its commits wait for a
     // standby that can no longer follow: the desks still at work then are ended.
     const bool wedges = round.store == Store::EtcdV3 && round.loss == Loss::FrozenAndResumed;

@@ -3,7 +3,6 @@
 #include "db/EngineError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -11,8 +10,8 @@ namespace db {
 
 ConnectionStop::ConnectionStop() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (event_ < 0)
-        throw EngineError::Make({QStringLiteral("The read could not be started."),
-                                 QString::fromLocal8Bit(std::strerror(errno))});
+        throw EngineError::Make(
+            {QStringLiteral("The read could not be started."), qt_error_string(errno)});
 }
 
 ConnectionStop::~ConnectionStop() {

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <memory>
@@ -172,7 +171,7 @@ void ServerAddress::Resolve(std::chrono::milliseconds deadline, const Connection
         auto r = std::make_shared<Resolution>();
         r->name = host.name;
         if (::pipe2(r->pipe, O_CLOEXEC) != 0)
-            throw EngineError::Make({Unreachable, QString::fromLocal8Bit(std::strerror(errno))});
+            throw EngineError::Make({Unreachable, qt_error_string(errno)});
         std::thread([r] { ResolveOne(r); }).detach();
         pending.push_back(std::move(r));
     }
@@ -227,7 +226,8 @@ ServerAddress::Arrays ServerAddress::For(const std::vector<Host>& hosts) const {
             {"hostaddr", anyAddress ? addresses.join(',') : QByteArray()},
             {"port", ports.join(',')}};
         for (const auto& [keyword, joined] : lists) {
-            if (joined.isEmpty() || joined == QByteArray(hosts.size() - 1, ','))
+            if (joined.isEmpty() ||
+                joined == QByteArray(static_cast<qsizetype>(hosts.size()) - 1, ','))
                 continue;
             arrays.storage.push_back(joined);
             arrays.keywords.push_back(keyword);

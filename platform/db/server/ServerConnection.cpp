@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <utility>
@@ -90,7 +89,7 @@ void ServerConnection::DropAfter(Wait wait) {
         break;
     case Wait::Failed:
         Drop(QStringLiteral("Waiting for the server's answer failed: %1")
-                 .arg(QString::fromLocal8Bit(std::strerror(waitError_))));
+                 .arg(qt_error_string(waitError_)));
         break;
     case Wait::Stopped:
         Drop(QStringLiteral("The read was stopped."));
