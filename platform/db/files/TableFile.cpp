@@ -358,6 +358,9 @@ void TableFile::TakeRead() {
 }
 
 void TableFile::RequireReadable() {
+    // A failure met before this write is read again: what held the read off (another program's
+    // lock) may be gone since, and a damaged file fails as it did.
+    const bool earlier = readFailure_ != nullptr;
     if (read_ || check_) {
         try {
             TakeRead();
@@ -366,6 +369,8 @@ void TableFile::RequireReadable() {
         }
     }
     MakeOwedCheck();
+    if (earlier)
+        Reload();
     if (readFailure_)
         std::rethrow_exception(readFailure_);
 }

@@ -85,7 +85,8 @@ private:
     // Waits for the background read and takes its rows; raises its failure, which is kept.
     void TakeRead();
     // Before a write: the background read taken, and the write refused while the rows could not
-    // be read, so that a damaged file is never written over.
+    // be read, so that a damaged file is never written over; a read that failed before is made
+    // again.
     void RequireReadable();
     // Ends the background read unread, when another open of the file takes the place of this one.
     void StopRead() noexcept;

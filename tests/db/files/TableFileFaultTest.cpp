@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -348,6 +349,46 @@ TEST_F(TableFileFault, AFileLockedByAnotherProgramGivesTheLockErrorAndChangesNot
     t.Open();
     t.First();
     EXPECT_TRUE(t.Eof());
+}
+
+// A lock taken by another program right after the open holds the rows' first read off, and the
+// write meets it; once the lock is gone the next write stores, as it would had the read been made
+// before the lock. The lock is taken as soon as the table is open, before the read, which runs
+// below the window's thread; where the read is under way already the round is made again.
+TEST_F(TableFileFault, ALockThatHeldTheFirstReadOffNoLongerRefusesAWriteOnceItIsGone) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{Value(1), Value(u"a"), Value(u"A"), Value(), Value()}});
+    using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+    bool locked = false;
+    for (int round = 0; round < 100 && !locked; ++round) {
+        db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
+        t.Open();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open("stdata.db", &raw), SQLITE_OK);
+        const Connection other(raw, sqlite3_close);
+        locked =
+            sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!locked)
+            continue;
+        EXPECT_TRUE(ErrorOf([&] {
+                        db::WriteTransaction write(t);
+                    }).startsWith(u"The table file is locked by another program."));
+        ASSERT_EQ(sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        EXPECT_EQ(ErrorOf([&] {
+                      db::WriteTransaction write(t);
+                      t.Append();
+                      t.SetFieldValue(u"code", Value(2));
+                      t.Post();
+                      write.Commit();
+                  }),
+                  QString());
+        t.Close();
+    }
+    ASSERT_TRUE(locked) << "the first read always came before the lock";
+    EXPECT_EQ(TableFixture::Query(QStringLiteral("stdata.db"),
+                                  QStringLiteral("SELECT code FROM stdata ORDER BY rowid")),
+              (QList<QList<Value>>{{Value(1)}, {Value(2)}}));
 }
 
 } // namespace
