@@ -9,7 +9,6 @@ namespace data {
 
 void StudentLookup::DeclareLookups() {
     db::LookedUpFields::Declare(Tables::Student, QStringLiteral("lname"));
-    db::LookedUpFields::Declare(Tables::Course, QStringLiteral("name"));
 }
 
 ListRead StudentLookup::LastNames(db::TTable& students) {

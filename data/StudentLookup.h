@@ -26,8 +26,8 @@ public:
         std::int32_t entered = 0;
     };
 
-    // Says, before the tables open, that the last names and the course names are looked up as
-    // the operator types: a large table's first read makes their index (db::LookedUpFields).
+    // Says, before the tables open, that the last names are looked up as the operator types: a
+    // large student table's first read makes their index (db::LookedUpFields).
     static void DeclareLookups();
 
     // The last-name list: every student's "lname", in table order.

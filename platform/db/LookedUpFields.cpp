@@ -1,6 +1,7 @@
 #include "db/LookedUpFields.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -26,7 +27,9 @@ QString TableNameOf(const QString& table) {
 void LookedUpFields::Declare(const QString& table, const QString& field) {
     Declared& declared = TheDeclared();
     const std::scoped_lock hold(declared.lock);
-    declared.fields.emplace_back(TableNameOf(table), field);
+    std::pair<QString, QString> named(TableNameOf(table), field);
+    if (std::find(declared.fields.begin(), declared.fields.end(), named) == declared.fields.end())
+        declared.fields.push_back(std::move(named));
 }
 
 std::vector<int> LookedUpFields::Columns(const QString& table, const QList<FieldDef>& fields) {

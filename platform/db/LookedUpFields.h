@@ -13,7 +13,8 @@ namespace db {
 // it. Declared before the tables are opened; read by the reads' threads.
 class LookedUpFields {
 public:
-    // A field of a table named by its bare file name ("stdata.db") or its table name ("stdata").
+    // A field of a table named by its bare file name ("stdata.db") or its table name ("stdata");
+    // once, however often it is declared.
     static void Declare(const QString& table, const QString& field);
     // The columns of those fields among a table's fields, letter case aside.
     static std::vector<int> Columns(const QString& table, const QList<FieldDef>& fields);

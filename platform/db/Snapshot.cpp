@@ -36,7 +36,8 @@ void Snapshot::StartTextIndexes() {
 
 std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
     FinishTextIndexes();
-    if (rows_ < IndexedFrom())
+    const auto marked = static_cast<std::size_t>(column);
+    if (rows_ < IndexedFrom() || marked >= lookedUp_.size() || !lookedUp_[marked])
         return nullptr;
     const auto c = static_cast<std::size_t>(column);
     if (indexes_.size() <= c || !indexes_[c])

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -50,19 +51,25 @@ public:
     }
 
     // The column's rows ordered for look-ups by name, made at the first call, and made again
-    // once many rows have been appended since (the rows after it are the caller's to pass); none
-    // for a table of fewer rows than IndexFrom says, whose rows are quicker passed one by one
-    // than the index's memory is worth.
+    // once many rows have been appended since (the rows after it are the caller's to pass). Only
+    // for a column marked as looked up (WantTextIndex), and none for a table of fewer rows than
+    // IndexFrom says, whose rows are quicker passed one by one than the index's memory is worth.
     std::shared_ptr<const TextIndex> TextIndexOf(int column) const;
-    // The fewest rows a table's columns are indexed for (tests index every table with 0).
-    static void IndexFrom(qsizetype rows) { IndexedFrom() = rows; }
+    // The fewest rows a table's columns are indexed for (tests index every table with 0); the
+    // number before.
+    static qsizetype IndexFrom(qsizetype rows) { return std::exchange(IndexedFrom(), rows); }
     // Makes it now.
     void MakeTextIndex(int column) const;
     // A column that will be looked up as the operator types, marked by the read that loads it:
-    // once the rows are handed over (StartTextIndexes) its index is made on a thread of its own,
-    // which only reads the rows, so that neither the first scan nor the first look-up waits for
-    // all of it. Whatever changes the snapshot or asks for an index waits for that thread first.
-    void WantTextIndex(int column) { wanted_.push_back(column); }
+    // once the rows of a first read are handed over (StartTextIndexes) its index is made on a
+    // thread of its own, which only reads the rows, so that neither the first scan nor the first
+    // look-up waits for all of it. Whatever changes the snapshot or asks for an index waits for
+    // that thread first.
+    void WantTextIndex(int column) {
+        lookedUp_.resize(columns_.size());
+        lookedUp_[static_cast<std::size_t>(column)] = true;
+        wanted_.push_back(column);
+    }
     void StartTextIndexes();
 
     // The memory the snapshot holds, in bytes.
@@ -94,7 +101,8 @@ private:
     qsizetype rows_ = 0;
     // By column, once made; written by the indexer while it runs, and by nobody else meanwhile.
     mutable std::vector<std::shared_ptr<const TextIndex>> indexes_;
-    std::vector<int> wanted_;
+    std::vector<int> wanted_;    // to be indexed at the hand-over
+    std::vector<bool> lookedUp_; // by column: indexed once asked
     mutable std::thread indexer_;
 };
 

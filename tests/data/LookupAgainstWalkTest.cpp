@@ -150,10 +150,16 @@ class LookupAgainstWalkTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         testsupport::TableFixture::CreateDefaultTables();
-        if (GetParam())
-            db::Snapshot::IndexFrom(0);
+        if (GetParam()) {
+            data::StudentLookup::DeclareLookups();
+            before_ = db::Snapshot::IndexFrom(0);
+        }
     }
-    void TearDown() override { db::Snapshot::IndexFrom(250'000); }
+    void TearDown() override {
+        if (GetParam())
+            db::Snapshot::IndexFrom(before_);
+    }
+    qsizetype before_ = 0;
 
     // Every last name, first name and pair that the table bears, and a few it does not.
     void ExpectSameAsWalk(const char* stage) {

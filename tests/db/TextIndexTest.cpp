@@ -13,8 +13,11 @@ namespace {
 // Every table is indexed here, however small.
 class TextIndex : public testing::Test {
 protected:
-    TextIndex() { db::Snapshot::IndexFrom(0); }
-    ~TextIndex() override { db::Snapshot::IndexFrom(250'000); }
+    TextIndex() : before_(db::Snapshot::IndexFrom(0)) {}
+    ~TextIndex() override { db::Snapshot::IndexFrom(before_); }
+
+private:
+    qsizetype before_;
 };
 
 QString Persian(const QString& text) {
@@ -39,6 +42,7 @@ TEST_F(TextIndex, FindsWhatAPassOverEveryRowFinds) {
         snapshot.EndRow();
     }
     snapshot.EndLoad();
+    snapshot.WantTextIndex(0);
     const std::shared_ptr<const db::TextIndex> index = snapshot.TextIndexOf(0);
     const qsizetype covered = index->Rows();
     const auto textOf = [&](qsizetype row) -> std::optional<QString> {
@@ -118,6 +122,8 @@ TEST_F(TextIndex, IsMadeAgainOnceTheTableGrewByAnEighth) {
         snapshot.EndRow();
     }
     snapshot.EndLoad();
+    EXPECT_EQ(snapshot.TextIndexOf(0), nullptr) << "a column not looked up";
+    snapshot.WantTextIndex(0);
     const std::shared_ptr<const db::TextIndex> first = snapshot.TextIndexOf(0);
     // A few rows more are passed one by one by whoever asks; many more make a new index.
     for (int i = 0; i < 10; ++i)

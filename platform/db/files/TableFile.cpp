@@ -390,6 +390,9 @@ void TableFile::Reload() {
     if (rc != SQLITE_DONE)
         throw Failure(rc);
     fresh->EndLoad();
+    // Indexed at its first look-up.
+    for (const int column : LookedUpFields::Columns(path_, fields_))
+        fresh->WantTextIndex(column);
     snapshot_ = std::move(fresh);
     snapshotVersion_ = version;
     readFailure_ = nullptr;
