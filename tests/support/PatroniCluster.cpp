@@ -35,8 +35,14 @@ QString PatroniCluster::Run(const QStringList& arguments) const {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(UNITSEL_SOURCE_DIR "/tests/support/patroni-cluster"), arguments);
-    if (!p.waitForFinished(180000) || p.exitCode() != 0)
-        throw std::runtime_error("patroni-cluster " + arguments.value(0).toStdString() + " failed");
+    // How it failed, where the script itself said nothing: not started, ended by a signal, or
+    // its exit code.
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(
+            "patroni-cluster " + arguments.join(u' ').toStdString() + " failed: " +
+            (p.error() != QProcess::UnknownError ? p.errorString()
+                                                 : QStringLiteral("exit code %1").arg(p.exitCode()))
+                .toStdString());
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
