@@ -40,11 +40,10 @@ std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
     if (rows_ < IndexedFrom() || marked >= lookedUp_.size() || !lookedUp_[marked])
         return nullptr;
     const auto c = static_cast<std::size_t>(column);
-    if (indexes_.size() <= c || !indexes_[c])
-        MakeTextIndex(column);
     // Rows appended after the index are passed one by one: a few registrations are nothing, but
     // a table that grew by an eighth is indexed again.
-    else if (const qsizetype since = rows_ - indexes_[c]->Rows(); since > 4096 + rows_ / 8)
+    const bool missing = indexes_.size() <= c || !indexes_[c];
+    if (missing || rows_ - indexes_[c]->Rows() > 4096 + rows_ / 8)
         MakeTextIndex(column);
     return indexes_[c];
 }
