@@ -56,13 +56,15 @@ TEST(DebianChecks, LintianFindsNoErrorAndNoWarning) {
 
 TEST(DebianChecks, TheProgramsAreBuiltWithDebiansHardening) {
     // PIE, the stack protector, read-only relocations and immediate binding, read off the
-    // binaries, and control-flow protection where this release's build flags have it (Debian 13;
-    // not Debian 12, whose hardening-check knows no branch protection either).
+    // binaries. Not control-flow (branch) protection: the linker marks a program only where every
+    // object has the mark, and glibc's start files have none on Debian 12 or 13 (Debian's own
+    // sqlite3 is unmarked too); Debian 13's -fcf-protection is checked in the compile commands.
     const QStringList flags =
         DebianBuildFlags(QStringLiteral("CXXFLAGS")) + DebianBuildFlags(QStringLiteral("CPPFLAGS"));
-    QStringList options = {QStringLiteral("--nofortify")};
-    if (!flags.contains(QStringLiteral("-fcf-protection")))
-        options << QStringLiteral("--nocfprotection");
+    QStringList options = {QStringLiteral("--nofortify"), QStringLiteral("--nocfprotection")};
+    if (Tool(QStringLiteral("hardening-check"), {QStringLiteral("--help")})
+            .output.contains(QStringLiteral("--nobranchprotection")))
+        options << QStringLiteral("--nobranchprotection"); // Debian 13's has the check
     const InstalledTree::Run check =
         Tool(QStringLiteral("hardening-check"),
              options << InstalledTree::Path("usr/libexec/unitselection/Project1")
