@@ -29,13 +29,22 @@ protected:
     ServerPair pair_;
 };
 
-// Returns once the server holds at least `rows` student rows; a minute at the most.
-void WaitForStudents(const FailoverOffice& office, qint64 rows) {
+// Returns once the desks have registered `registrations` students or stored `selections`
+// selections, whichever comes first, so that the loss comes while every desk still has confirms to
+// make (the selecting desks may run ahead of the registering ones, or behind); a minute at most.
+void WaitForWork(const FailoverOffice& office, qint64 registrations, qint64 selections) {
     const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (office.Database().Query(QStringLiteral("SELECT count(*) FROM stdata"))[0][0].Integer() <
-               rows &&
-           std::chrono::steady_clock::now() < bound)
+    const QString done =
+        QStringLiteral("SELECT (SELECT count(*) FROM stdata) - %1, (SELECT count(DISTINCT stcode) "
+                       "FROM vahed)")
+            .arg(2 * office.Confirms().selections);
+    for (;;) {
+        const auto row = office.Database().Query(done)[0];
+        if (row[0].Integer() >= registrations || row[1].Integer() >= selections ||
+            std::chrono::steady_clock::now() >= bound)
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 TEST_P(Failover, EveryAcknowledgedConfirmIsOnTheNewPrimaryOnceAndEveryDeskGoesOn) {
@@ -55,10 +64,11 @@ TEST_P(Failover, EveryAcknowledgedConfirmIsOnTheNewPrimaryOnceAndEveryDeskGoesOn
     ASSERT_TRUE(office.Start());
 
     // The loss at a random moment among the confirms: once the desks have registered a random
-    // number of students. The office promotes the standby once the primary is really gone, as a
-    // person (or a watchdog) would.
-    WaitForStudents(office,
-                    2 * work.selections + std::uniform_int_distribution<int>(5, 120)(random));
+    // number of students or stored a random number of selections, well before either kind of desk
+    // is done. The office promotes the standby once the primary is really gone, as a person (or a
+    // watchdog) would.
+    WaitForWork(office, std::uniform_int_distribution<int>(5, work.registrations)(random),
+                std::uniform_int_distribution<int>(2, work.selections / 2)(random));
     switch (GetParam().loss) {
     case Loss::Immediate:
         pair_.Kill();
