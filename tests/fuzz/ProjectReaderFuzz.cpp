@@ -1,7 +1,8 @@
 // libFuzzer target for the report project file reader: any bytes must either read as a project
-// that a report run can lay out, or fail with the reader's own message naming the file, the line
-// and the column; never crash, hang or reach anything but the bytes given. A project that reads is
-// laid out over a few rows holding every column it asks for, as a run would.
+// that a report run can lay out (or stop with the run's own message, as for a text taller than a
+// page), or fail with the reader's own message naming the file, the line and the column; never
+// crash, hang or reach anything but the bytes given. A project that reads is laid out over a few
+// rows holding every column it asks for, as a run would.
 
 #include "core/Exception.h"
 #include "reports/LayoutEngine.h"
@@ -122,7 +123,15 @@ void Check(const reports::ProjectDefinition& project) {
         reports::LayoutEngine::CheckColumns(report, data);
         const FixedPitch measure;
         reports::LayoutEngine layout(report, data, QDate(2024, 3, 20), measure);
-        const std::optional<reports::ReportDocument> document = layout.Run();
+        std::optional<reports::ReportDocument> document;
+        try {
+            document = layout.Run();
+        } catch (const core::Exception& e) {
+            // A report whose text cannot fit a page is stopped with the run's own message.
+            if (e.ClassName() != QStringLiteral("EReportError"))
+                Wrong("a layout error not of the report run:", e.Message());
+            continue;
+        }
         if (!document || document->PageCount() < 1)
             Wrong("no page laid out", report.name);
     }
