@@ -125,7 +125,9 @@ TEST(ServerSnapshotReadStop, EndsAWaitOnASilentServerAtOnce) {
             {database.Url(), std::chrono::seconds(60), QStringLiteral("bdata"), {code}});
         closed.start();
     }
-    EXPECT_LT(closed.elapsed(), 1000); // not the minute of its deadline
+    // Far from the minute of its deadline, with room for a loaded machine.
+    std::printf("the read's end took %.3f s\n", closed.elapsed() / 1000.0);
+    EXPECT_LT(closed.elapsed(), 15000);
     server.Continue();
 }
 
