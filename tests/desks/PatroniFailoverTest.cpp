@@ -24,10 +24,24 @@ using testsupport::PatroniCluster;
 using Store = PatroniCluster::Store;
 
 enum class Loss { Machine, FrozenAndResumed, Postmaster };
+// The agents' timing: the cluster script's short one, or Patroni's own defaults (ttl 30,
+// loop_wait 10, retry_timeout 10) with the leader frozen while its agent sleeps between two
+// loops, as it does nearly all the time: its next loop then reads the store, waits on the frozen
+// PostgreSQL, and once resumed goes on with what it read, that it holds the leader key.
+enum class Timing { Short, Patronis };
 struct Round {
     Store store;
     Loss loss;
+    Timing timing = Timing::Short;
 };
+
+// The wall-clock time of the desk's first box saying the server lacks its rows, or -1.
+qint64 FirstToldLacking(const deskstest::DeskLog& log) {
+    for (const QString& line : log.other)
+        if (line.contains(u"lacks rows that this desk stored"))
+            return line.section(u' ', 1, 1).toLongLong();
+    return -1;
+}
 
 // The student rows on the node that takes writes; -1 while none does (in the middle of a
 // failover).
@@ -55,11 +69,11 @@ struct LossTimes {
     qint64 tookOver = -1;
 };
 
-LossTimes LoseLeader(const PatroniCluster& cluster, Loss loss, const FailoverOffice& office) {
+LossTimes LoseLeader(const PatroniCluster& cluster, Round round, const FailoverOffice& office) {
     const QString leader = cluster.Primary();
     const QString other = leader == u"node1" ? QStringLiteral("node2") : QStringLiteral("node1");
     LossTimes times;
-    switch (loss) {
+    switch (round.loss) {
     case Loss::Machine:
         cluster.KillMachine(leader);
         times.lost = QDateTime::currentMSecsSinceEpoch();
@@ -69,10 +83,10 @@ LossTimes LoseLeader(const PatroniCluster& cluster, Loss loss, const FailoverOff
         times.lost = QDateTime::currentMSecsSinceEpoch();
         break;
     case Loss::FrozenAndResumed:
-        cluster.Freeze(leader);
+        cluster.Freeze(leader, round.timing == Timing::Patronis);
         times.lost = QDateTime::currentMSecsSinceEpoch();
         // Resumed once the other node took over and the desks stored on it: the old leader's
-        // agent then finds its key taken.
+        // agent then finds its key taken, or on the etcd3 store may write it back over it.
         EXPECT_TRUE(cluster.WaitPrimary(other, std::chrono::minutes(2)));
         times.tookOver = QDateTime::currentMSecsSinceEpoch() - times.lost;
         WaitForStudents(office, std::max<qint64>(0, Students(office)) + 50);
@@ -96,15 +110,27 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
     std::printf("seed %u\n", s);
     // A frozen leader answers nothing: the desks wait out the shortest deadline a setting allows.
     qputenv("UNITSEL_DESK_TIMEOUT", "3");
+    for (const auto& [name, value] :
+         {std::pair{"PATRONI_CLUSTER_TTL", "30"}, std::pair{"PATRONI_CLUSTER_LOOP_WAIT", "10"},
+          std::pair{"PATRONI_CLUSTER_RETRY_TIMEOUT", "10"}}) {
+        if (round.timing == Timing::Patronis)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
 
     PatroniCluster cluster(round.store);
     // Work enough to go on well past the failover, so that the desks meet whatever follows it.
-    const FailoverOffice::Work work{600, 200};
+    // At Patroni's timing the leader is lost later and for longer (ttl 30 s), and the desks are
+    // still to store on the resumed leader.
+    const FailoverOffice::Work work = round.timing == Timing::Patronis
+                                          ? FailoverOffice::Work{2000, 700}
+                                          : FailoverOffice::Work{600, 200};
     std::optional<FailoverOffice> office(std::in_place, cluster.Url(), work);
     ASSERT_TRUE(office->Start());
     WaitForStudents(*office,
                     2 * work.selections + std::uniform_int_distribution<int>(5, 120)(random));
-    const auto [lost, tookOver] = LoseLeader(cluster, round.loss, *office);
+    const auto [lost, tookOver] = LoseLeader(cluster, round, *office);
     // Where the etcd3 store gives the key back to the resumed leader, its commits wait for a
     // standby that can no longer follow: the desks still at work then are ended.
     const bool wedges = round.store == Store::EtcdV3 && round.loss == Loss::FrozenAndResumed;
@@ -128,6 +154,11 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
             first = f.firstAfter;
         // Lost rows are never lost unseen: the desk that stored them was told, and stopped.
         EXPECT_TRUE(f.missing == 0 || f.told > 0) << "desk " << d;
+        // And stored nothing once told: the box came at its first confirm on that server.
+        if (const qint64 toldAt = FirstToldLacking(logs[d]); toldAt >= 0) {
+            for (const auto& [code, at] : logs[d].stored)
+                EXPECT_LT(at, toldAt) << "desk " << d << " stored " << code << " after the box";
+        }
         if (!wedges) {
             EXPECT_EQ(f.missing, 0) << "desk " << d;
             EXPECT_EQ(f.told, 0) << "desk " << d;
@@ -150,14 +181,17 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
 std::string RoundName(const testing::TestParamInfo<Round>& round) {
     const char* losses[] = {"MachineLost", "FrozenAndResumed", "PostmasterKilled"};
     return std::string(round.param.store == Store::EtcdV2 ? "EtcdV2" : "Etcd3") +
-           losses[static_cast<int>(round.param.loss)];
+           losses[static_cast<int>(round.param.loss)] +
+           (round.param.timing == Timing::Patronis ? "PatronisTiming" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, PatroniFailover,
                          testing::Values(Round{Store::EtcdV2, Loss::Machine},
                                          Round{Store::EtcdV2, Loss::FrozenAndResumed},
                                          Round{Store::EtcdV2, Loss::Postmaster},
-                                         Round{Store::EtcdV3, Loss::FrozenAndResumed}),
+                                         Round{Store::EtcdV3, Loss::FrozenAndResumed},
+                                         Round{Store::EtcdV3, Loss::FrozenAndResumed,
+                                               Timing::Patronis}),
                          RoundName);
 
 } // namespace

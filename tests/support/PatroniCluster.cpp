@@ -76,8 +76,8 @@ void PatroniCluster::KillPostmaster(const QString& node) const {
     Run({QStringLiteral("kill-postmaster"), folder_, node});
 }
 
-void PatroniCluster::Freeze(const QString& node) const {
-    Run({QStringLiteral("freeze"), folder_, node});
+void PatroniCluster::Freeze(const QString& node, bool agentAsleep) const {
+    Run({agentAsleep ? QStringLiteral("freeze-asleep") : QStringLiteral("freeze"), folder_, node});
 }
 
 void PatroniCluster::Thaw(const QString& node) const {

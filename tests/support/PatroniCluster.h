@@ -32,8 +32,9 @@ public:
     void KillMachine(const QString& node) const;
     // Its postmaster alone killed; its agent runs on.
     void KillPostmaster(const QString& node) const;
-    // Its PostgreSQL's processes stopped where they are (the agent left running), and let go.
-    void Freeze(const QString& node) const;
+    // Its PostgreSQL's processes stopped where they are (the agent left running), and let go;
+    // `agentAsleep`: at a moment when the agent sleeps between two loops, not at any moment.
+    void Freeze(const QString& node, bool agentAsleep = false) const;
     void Thaw(const QString& node) const;
     // Stops every process of the cluster now (also done at the end).
     void Stop();
