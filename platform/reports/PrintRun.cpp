@@ -22,21 +22,38 @@ QString Digits(qint64 number) {
     return ValueText::PersianDigits(QString::number(number));
 }
 
-PrintOptions::PageSet PageSetOf(const QPrinter& printer) {
+// The value of one of those options; empty when the dialog did not set it.
+QString CupsOption(const QPrinter& printer, QStringView name) {
     const QStringList cups = printer.printEngine() != nullptr
                                  ? printer.printEngine()->property(kCupsOptions).toStringList()
                                  : QStringList();
-    const qsizetype at = cups.indexOf(QStringLiteral("page-set"));
-    if (at < 0 || at % 2 != 0 || at + 1 >= cups.size()) {
+    for (qsizetype at = 0; at + 1 < cups.size(); at += 2) {
+        if (cups[at] == name) {
+            return cups[at + 1];
+        }
+    }
+    return {};
+}
+
+// A page list typed in the dialog is the printer's own page range in Qt 6.4; from Qt 6.8 it is
+// left to the print system as its page-ranges option, with the printer set to every page.
+QPageRanges PagesOf(const QPrinter& printer) {
+    if (printer.printRange() == QPrinter::PageRange) {
+        return printer.pageRanges();
+    }
+    return QPageRanges::fromString(CupsOption(printer, u"page-ranges"));
+}
+
+PrintOptions::PageSet PageSetOf(const QPrinter& printer) {
+    const QString set = CupsOption(printer, u"page-set");
+    bool odd = set == u"odd";
+    if (!odd && set != u"even") {
         return PrintOptions::PageSet::All;
     }
-    bool odd = cups[at + 1] == u"odd";
-    if (!odd && cups[at + 1] != u"even") {
-        return PrintOptions::PageSet::All;
-    }
-    // The dialog counts odd and even from the first page printed, for a print system that sees
-    // only the pages printed: from an even first page it has swapped them. Here they are the
-    // report's own page numbers.
+    // For a page range of the printer's own the dialog counts odd and even from the first page
+    // printed, for a print system that sees only the pages printed: from an even first page it
+    // has swapped them. Here they are the report's own page numbers, as they already are when
+    // the print system was to choose the pages itself.
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() % 2 == 0) {
         odd = !odd;
     }
@@ -50,9 +67,7 @@ PrintOptions PrintRun::OptionsOf(const QPrinter& printer) {
     options.copies = printer.copyCount();
     options.collate = printer.collateCopies();
     options.duplex = printer.duplex();
-    if (printer.printRange() == QPrinter::PageRange) {
-        options.pages = printer.pageRanges();
-    }
+    options.pages = PagesOf(printer);
     options.pageSet = PageSetOf(printer);
     options.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
     options.paper = PrintJob::PaperName(printer.pageLayout().pageSize());

@@ -7,6 +7,8 @@
 #include "db/files/TableFileSchema.h"
 #include "reports/PdfProbe.h"
 #include "reports/PrintJob.h"
+#include "reports/PrintLoop.h"
+#include "reports/PrintRun.h"
 #include "reports/ReportFixture.h"
 #include "reports/TRvOutputDialog.h"
 #include "reports/TRvProject.h"
@@ -25,7 +27,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -357,6 +361,46 @@ TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
         EXPECT_TRUE(options.contains(QStringLiteral("media=A4"))) << OptionsOf(job).toStdString();
         EXPECT_TRUE(options.contains(QStringLiteral("sides=one-sided")));
         EXPECT_TRUE(QDir(temp()).isEmpty()) << "the job's file is left behind";
+    }
+}
+
+// The dialog hands a page choice over in one of two ways, by Qt's release: as the printer's own
+// page range (Qt 6.4) or as the print system's options with the printer set to every page (Qt
+// 6.8). Each CI host drives only its own dialog, so the other way is set up here by hand.
+TEST_F(PrinterJob, ThePageChoiceIsReadFromEitherWayTheDialogHandsItOver) {
+    ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
+    const struct {
+        const char* name;
+        const char* printerRange; // the printer's own page range; empty: every page
+        QStringList cups;         // the print system's options, name and value
+        std::vector<int> pages;   // the report's pages (1-based) printed of six
+    } cases[] = {
+        {"a list as the printer's range", "2,5", {"page-ranges", "2,5"}, {2, 5}},
+        {"a list left to the print system", "", {"page-ranges", "2,5"}, {2, 5}},
+        // From an even first page of its own range the dialog swaps odd and even.
+        {"odd pages of the printer's range", "2-6", {"page-set", "even"}, {3, 5}},
+        {"odd pages of a range left to the print system",
+         "",
+         {"page-ranges", "2-6", "page-set", "odd"},
+         {3, 5}},
+        {"even pages of the whole report", "", {"page-set", "even"}, {2, 4, 6}},
+        {"no choice", "", {}, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinterInfo::printerInfo(kQueue), QPrinter::HighResolution);
+        ASSERT_NE(printer.printEngine(), nullptr);
+        if (*c.printerRange != '\0') {
+            const QPageRanges ranges = QPageRanges::fromString(QString::fromLatin1(c.printerRange));
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(ranges);
+        }
+        printer.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00), c.cups);
+        std::vector<int> pages;
+        for (const int page : reports::PrintLoop::Pages(6, reports::PrintRun::OptionsOf(printer))) {
+            pages.push_back(page + 1);
+        }
+        EXPECT_EQ(pages, c.pages);
     }
 }
 
