@@ -121,10 +121,10 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
 
     PatroniCluster cluster(round.store);
     // Work enough to go on well past the failover, so that the desks meet whatever follows it.
-    // At Patroni's timing the leader is lost later and for longer (ttl 30 s), and the desks are
-    // still to store on the resumed leader.
+    // At Patroni's timing the leader is lost later and for longer (ttl 30 s), and every desk is
+    // to have confirms left for the resumed leader: only a next confirm can be told.
     const FailoverOffice::Work work = round.timing == Timing::Patronis
-                                          ? FailoverOffice::Work{2000, 700}
+                                          ? FailoverOffice::Work{2000, 1500}
                                           : FailoverOffice::Work{600, 200};
     std::optional<FailoverOffice> office(std::in_place, cluster.Url(), work);
     ASSERT_TRUE(office->Start());
