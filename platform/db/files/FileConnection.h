@@ -17,13 +17,22 @@ class FileConnection {
 public:
     using Handle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
-    // Null when the path no longer names that regular file (another file put there, none, or
-    // something that is no regular file); raises the engine's error when SQLite cannot open it.
-    // The kind is checked by the path's status, not by opening it: a FIFO put in the file's place
-    // would block an open for good, and closing a descriptor of the file would drop the locks that
-    // this process's connections hold on it.
-    static Handle Open(const QString& path, int openFlags, int busyTimeoutMs, std::uint64_t device,
-                       std::uint64_t inode);
+    // The way in of the table's own connection, which the background one takes too.
+    struct Target {
+        QString path;
+        int openFlags = 0;
+        int busyTimeoutMs = 0;
+        // The file the table's own connection opened: another file at the path is not opened.
+        std::uint64_t device = 0, inode = 0;
+    };
+
+    // Called on the background thread the connection is for, which it first puts below the
+    // window's thread. Null when the path no longer names that regular file (another file put
+    // there, none, or something that is no regular file); raises the engine's error when SQLite
+    // cannot open it. The kind is checked by the path's status, not by opening it: a FIFO put in
+    // the file's place would block an open for good, and closing a descriptor of the file would
+    // drop the locks that this process's connections hold on it.
+    static Handle Open(const Target& target);
 };
 
 } // namespace db

@@ -7,8 +7,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace db {
 
@@ -73,12 +71,8 @@ void SnapshotRead::Reserve(sqlite3_stmt* count, Snapshot& rows) {
 }
 
 void SnapshotRead::Run() noexcept {
-    // The window's thread comes first: on a machine of few cores the reads would otherwise take
-    // its time while it builds and draws the windows. (On Linux a thread's nice value is its own.)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     try {
-        const FileConnection::Handle db = FileConnection::Open(
-            source_.path, source_.openFlags, source_.busyTimeoutMs, source_.device, source_.inode);
+        const FileConnection::Handle db = FileConnection::Open(source_.file);
         if (!db)
             return;
 
@@ -90,7 +84,7 @@ void SnapshotRead::Run() noexcept {
                                                static_cast<int>(sql.size()), &statement, nullptr);
             Statement prepared(statement, sqlite3_finalize);
             if (prc != SQLITE_OK)
-                throw SqliteError::FromConnection(db.get(), prc, source_.path);
+                throw SqliteError::FromConnection(db.get(), prc, source_.file.path);
             return prepared;
         };
         const Statement select = prepare(source_.select);
@@ -106,7 +100,7 @@ void SnapshotRead::Run() noexcept {
         if (stop_)
             return;
         if (rc != SQLITE_DONE)
-            throw SqliteError::FromConnection(db.get(), rc, source_.path);
+            throw SqliteError::FromConnection(db.get(), rc, source_.file.path);
         fresh->EndLoad();
         for (const int column : source_.indexed)
             fresh->WantTextIndex(column);

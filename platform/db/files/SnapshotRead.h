@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/OwningThread.h"
+#include "db/files/FileConnection.h"
 
 #include <QString>
 #include <atomic>
@@ -23,17 +24,13 @@ class Snapshot;
 class SnapshotRead {
 public:
     struct Source {
-        QString path;
+        FileConnection::Target file;
         QString select;  // the statement that reads every row in table order
         QString count;   // the statement that counts them
         int columns = 0; // of the statement
         // Columns looked up as the operator types: indexed once the rows are taken
         // (LookedUpFields).
         std::vector<int> indexed;
-        int openFlags = 0;
-        int busyTimeoutMs = 0;
-        // The file the table's own connection opened: another file at the path is not read.
-        std::uint64_t device = 0, inode = 0;
     };
 
     explicit SnapshotRead(Source source);

@@ -5,8 +5,6 @@
 
 #include <memory>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace db {
 
@@ -33,12 +31,9 @@ bool StructureCheck::Take() {
 }
 
 void StructureCheck::Run() noexcept {
-    // Below the window's thread, as the rows' read is.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     try {
         // Another file at the path is not this table's to check.
-        const FileConnection::Handle db = FileConnection::Open(
-            source_.path, source_.openFlags, source_.busyTimeoutMs, source_.device, source_.inode);
+        const FileConnection::Handle db = FileConnection::Open(source_);
         if (!db)
             return;
         // A table closed meanwhile ends its check early.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/OwningThread.h"
+#include "db/files/FileConnection.h"
 
 #include <QString>
 #include <atomic>
@@ -15,13 +16,7 @@ namespace db {
 // only once both have ended, and the check's failure is the table's error.
 class StructureCheck {
 public:
-    struct Source {
-        QString path;
-        int openFlags = 0;
-        int busyTimeoutMs = 0;
-        // The file the table's own connection opened: another file at the path is not checked.
-        std::uint64_t device = 0, inode = 0;
-    };
+    using Source = FileConnection::Target;
 
     explicit StructureCheck(Source source);
     // Stops the check where it is and waits for its thread.

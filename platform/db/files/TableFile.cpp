@@ -288,6 +288,12 @@ std::int64_t TableFile::DataVersion() {
     return version;
 }
 
+FileConnection::Target TableFile::WayIn() const {
+    // The same way in as this connection's, so that the read and the check meet the file as a
+    // scan would.
+    return {path_, openFlags_, BusyTimeoutMs, signature_.device, signature_.inode};
+}
+
 void TableFile::StartCheck() {
     checkOwed_ = true;
     if (signature_.size <= TableFileCheck::CheckedAtOpen) {
@@ -295,9 +301,7 @@ void TableFile::StartCheck() {
         return;
     }
     try {
-        // The same way in as this connection's, as the rows' read.
-        check_ = std::make_unique<StructureCheck>(StructureCheck::Source{
-            path_, openFlags_, BusyTimeoutMs, signature_.device, signature_.inode});
+        check_ = std::make_unique<StructureCheck>(WayIn());
     } catch (const std::system_error&) {
         // No thread to be had: checked now, before any row is served.
         MakeOwedCheck();
@@ -316,16 +320,11 @@ void TableFile::StartRead() {
     StartCheck();
     readVersion_ = DataVersion();
     SnapshotRead::Source source;
-    source.path = path_;
+    source.file = WayIn();
     source.select = selectSql_;
     source.count = countSql_;
     source.columns = static_cast<int>(fields_.size());
     source.indexed = LookedUpFields::Columns(path_, fields_);
-    // The same way in as this connection's, so that the read meets the file as a scan would.
-    source.openFlags = openFlags_;
-    source.busyTimeoutMs = BusyTimeoutMs;
-    source.device = signature_.device;
-    source.inode = signature_.inode;
     try {
         read_ = std::make_unique<SnapshotRead>(std::move(source));
     } catch (const std::system_error&) {

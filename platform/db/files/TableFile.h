@@ -4,6 +4,7 @@
 #include "db/FieldDef.h"
 #include "db/TableStorage.h"
 #include "db/Value.h"
+#include "db/files/FileConnection.h"
 #include "db/files/SqliteStatement.h"
 
 #include <QList>
@@ -76,6 +77,8 @@ private:
     TableFile(QString path, QString fileName);
     void OpenConnection();
     void ReadSchema();
+    // How the background read and check open the file this connection opened.
+    FileConnection::Target WayIn() const;
     // The structure check: made now for a small file, beside the first read for a larger one.
     void StartCheck();
     // The structure check made on this connection while none has passed: raises what it finds,

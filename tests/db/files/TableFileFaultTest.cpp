@@ -197,13 +197,11 @@ TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNot
         struct stat st{};
         EXPECT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
         db::SnapshotRead::Source source;
-        source.path = QDir::current().absoluteFilePath(file);
+        source.file = {QDir::current().absoluteFilePath(file),
+                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, 2000,
+                       st.st_dev, st.st_ino};
         source.select = QStringLiteral("SELECT code FROM stdata ORDER BY rowid");
         source.columns = 1;
-        source.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
-        source.busyTimeoutMs = 2000;
-        source.device = st.st_dev;
-        source.inode = st.st_ino;
         return source;
     };
     // The file itself is read.
@@ -219,7 +217,7 @@ TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNot
         SCOPED_TRACE(access == SQLITE_OPEN_READONLY ? "read only" : "read and write");
         const NotAFile fifo(NotAFile::Kind::Fifo, QStringLiteral("fifo.db"));
         db::SnapshotRead::Source source = readOf(QStringLiteral("fifo.db"));
-        source.openFlags = access | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+        source.file.openFlags = access | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
         std::shared_ptr<db::Snapshot> rows;
         const QString error = ErrorWithoutBlocking(QStringLiteral("fifo.db"), [&] {
             db::SnapshotRead read(source);
