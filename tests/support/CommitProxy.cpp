@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -41,20 +42,21 @@ std::size_t FirstMessage(const std::string& buffer, bool typed) {
     return buffer.size() >= size ? size : 0;
 }
 
-// A Parse or simple Query message whose statement is COMMIT.
-bool IsCommit(const std::string& message) {
+// A Parse or simple Query message whose statement is `sql`.
+bool IsStatement(const std::string& message, const std::string& sql) {
+    const std::string text = sql + '\0';
     if (message[0] == 'Q')
-        return message.compare(5, std::string::npos, std::string("COMMIT\0", 7)) == 0;
+        return message.compare(5, std::string::npos, text) == 0;
     if (message[0] != 'P')
         return false;
     const std::size_t name = message.find('\0', 5); // the statement's name, then its text
-    return name != std::string::npos && message.compare(name + 1, 7, "COMMIT\0", 7) == 0;
+    return name != std::string::npos && message.compare(name + 1, text.size(), text) == 0;
 }
 
 } // namespace
 
 CommitProxy::CommitProxy(const QString& serverUrl, Break when, bool refuseAfterwards)
-    : when_(when), refuseAfterwards_(refuseAfterwards) {
+    : rule_{when, "COMMIT", {}}, refuseAfterwards_(refuseAfterwards) {
     const QUrlQuery query(QUrl(serverUrl).query());
     socketPath_ = (query.queryItemValue(QStringLiteral("host")) + QStringLiteral("/.s.PGSQL.") +
                    query.queryItemValue(QStringLiteral("port")))
@@ -108,6 +110,29 @@ void CommitProxy::Accept() {
     }
 }
 
+void CommitProxy::Arm(Break when, std::string sql, std::function<void()> meanwhile) {
+    const std::lock_guard lock(mutex_);
+    rule_ = {when, std::move(sql), std::move(meanwhile)};
+    armed_ = true;
+}
+
+std::optional<CommitProxy::Rule> CommitProxy::Meets(const std::string& message) {
+    const std::lock_guard lock(mutex_);
+    if (!armed_ || !IsStatement(message, rule_.sql))
+        return std::nullopt;
+    armed_ = false;
+    return rule_;
+}
+
+void CommitProxy::AnswerAndEnd(int client, const std::string& answer) {
+    // Corked, the answer waits for the end, which then goes with it: the client can never read
+    // the one and find the connection still open.
+    const int cork = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
+    SendAll(client, answer.data(), answer.size());
+    ::shutdown(client, SHUT_WR);
+}
+
 void CommitProxy::Relay(int client) {
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -122,7 +147,7 @@ void CommitProxy::Relay(int client) {
     }
     std::string fromClient, fromServer;
     bool startup = true;     // the client's first message has no type byte
-    bool commitSent = false; // the COMMIT is with the server; its answer goes nowhere
+    std::optional<Rule> met; // the statement is with the server, its answer held back
     char chunk[65536];
     for (bool open = true; open && !stopping_;) {
         pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -138,13 +163,11 @@ void CommitProxy::Relay(int client) {
                 fromClient.erase(0, size);
                 const bool typed = !startup;
                 startup = false;
-                if (typed && IsCommit(message) && armed_.exchange(false)) {
-                    if (when_ == Break::BeforeTheServerHasIt) {
+                if (typed && !met)
+                    if ((met = Meets(message)) && met->when == Break::BeforeTheServerHasIt) {
                         open = false;
                         break;
                     }
-                    commitSent = true;
-                }
                 if (!SendAll(server, message.data(), message.size())) {
                     open = false;
                     break;
@@ -155,22 +178,27 @@ void CommitProxy::Relay(int client) {
             const ssize_t got = ::recv(server, chunk, sizeof chunk, 0);
             if (got <= 0)
                 break;
-            if (!commitSent) {
+            if (!met) {
                 if (!SendAll(client, chunk, static_cast<std::size_t>(got)))
                     break;
                 continue;
             }
-            // Read on until the server has answered the COMMIT, then break the connection.
+            // Read on until the server has answered the statement, then break the connection.
             fromServer.append(chunk, static_cast<std::size_t>(got));
-            while (const std::size_t size = FirstMessage(fromServer, true)) {
-                const std::string message = fromServer.substr(0, size);
-                fromServer.erase(0, size);
-                if (message[0] == 'Z') // ready for the next query: the COMMIT is done
-                    open = false;
-            }
+            std::size_t answered = 0;
+            for (std::size_t size = 0;
+                 open && (size = FirstMessage(fromServer.substr(answered), true)) != 0;
+                 answered += size)
+                open = fromServer[answered] != 'Z'; // ready for the next query: it is done
+            if (open)
+                continue;
+            if (met->meanwhile)
+                met->meanwhile();
+            if (met->when == Break::WithTheAnswer)
+                AnswerAndEnd(client, fromServer.substr(0, answered));
         }
     }
-    if (!armed_ && !broke_) {
+    if (met) {
         if (refuseAfterwards_)
             refusing_ = true;
         broke_ = true;

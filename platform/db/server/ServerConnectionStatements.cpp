@@ -53,12 +53,13 @@ void ServerConnection::BeginWrite(const QString& table) {
         SettleEarlierWrite(*unsettled_);
     Begin(table);
     rows_.clear();
-    // The server may have changed while the write began: checked again in its transaction.
-    CheckLastWriteHere();
-    if (!tokens_)
-        return; // tables made before the tokens were
-    token_ = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    // Whatever fails from here on ends the transaction at once: none is left for the next write.
     try {
+        // The server may have changed while the write began: checked again in its transaction.
+        CheckLastWriteHere();
+        if (!tokens_)
+            return; // tables made before the tokens were
+        token_ = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
         // The token of the last write known stored goes in the same statement.
         Exec("SELECT \"unitselection_write\"($1, $2)",
              {token_, stored_.isEmpty() ? std::nullopt : std::optional<QByteArray>(stored_)},

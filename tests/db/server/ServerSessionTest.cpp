@@ -8,6 +8,7 @@
 #include "db/choice/Database.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSnapshotRead.h"
+#include "support/CommitProxy.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 
@@ -170,6 +171,60 @@ TEST_F(ServerSession, ADeskLostInTheMiddleOfItsWriteHoldsTheOthersForAtMostItsDe
     EXPECT_TRUE(told.startsWith(Unreachable)) << told.toStdString();
     EXPECT_TRUE(told.endsWith(u"Nothing was stored.")) << told.toStdString();
     EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM stdata")), (Rows{{6}}));
+}
+
+// The desk's connection ends between its look for its last write and its write's BEGIN; on the
+// connection made again the same look, in the write's transaction, is refused by the server. The
+// write ends at once with the server's words, no session of the desk stays in a transaction, and
+// the next write stores.
+TEST_F(ServerSession, AWriteWhoseLookInItsOwnTransactionIsRefusedEndsThatTransactionAtOnce) {
+    if (!TestServer::Available())
+        GTEST_SKIP() << "no PostgreSQL server for the tests (run them through ctest)";
+    using Break = testsupport::CommitProxy::Break;
+    TestDatabase database;
+    database.CreateDefaultTables();
+    // The first write's answer comes with the connection's end: the next write looks for it.
+    testsupport::CommitProxy proxy(TestServer::Url(), Break::WithTheAnswer, false);
+    db::ServerConnection desk(proxy.Url(database.Name()), Deadline);
+    const QString table = QStringLiteral("stdata");
+    const auto write = [&](int code) {
+        return ErrorOf([&] {
+            desk.BeginWrite(table);
+            try {
+                desk.Exec("SELECT unitselection_lock('stdata')", {}, table);
+                desk.Exec("INSERT INTO stdata (code) VALUES ($1)", {QByteArray::number(code)},
+                          table);
+            } catch (...) {
+                desk.Rollback();
+                throw;
+            }
+            desk.Commit(table);
+        });
+    };
+    ASSERT_EQ(write(1), QString());
+    ASSERT_TRUE(proxy.Broke());
+
+    // That look, in a transaction of its own, finds the write; its connection then ends too, and
+    // meanwhile the function it calls goes.
+    const auto rename = [&](const char* from, const char* to) {
+        database.Exec(QStringLiteral("ALTER FUNCTION %1(text) RENAME TO %2")
+                          .arg(QLatin1String(from), QLatin1String(to)));
+    };
+    proxy.Arm(Break::WithTheAnswer, "ROLLBACK",
+              [&] { rename("unitselection_stored", "unitselection_stored_gone"); });
+    const QString refused = write(2);
+    EXPECT_TRUE(refused.contains(u"function unitselection_stored")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"does not exist")) << refused.toStdString();
+    EXPECT_FALSE(desk.InTransaction());
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname "
+                                            "= $1 AND state LIKE 'idle in transaction%'"),
+                             {Value(database.Name())}),
+              (Rows{{0}}));
+
+    rename("unitselection_stored_gone", "unitselection_stored");
+    EXPECT_EQ(write(3), QString());
+    EXPECT_EQ(database.Query(QStringLiteral("SELECT code FROM stdata ORDER BY code")),
+              (Rows{{1}, {3}}));
 }
 
 TEST_F(ServerSession, ACommitWaitingForAMissingStandbySaysSoAndStoresOnceWhenItIsBack) {
