@@ -12,6 +12,7 @@
 #include "db/WriteTransaction.h"
 #include "db/files/TableFile.h"
 #include "db/files/TableFileCheck.h"
+#include "support/FileContents.h"
 #include "support/HeapPeak.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using db::Value;
+using testsupport::Contents;
 using testsupport::TableFixture;
 using Rows = QList<QList<Value>>;
 
@@ -57,11 +59,6 @@ void InAnotherProcess(const QString& file, const QString& sql) {
                  {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), file, sql});
     ASSERT_TRUE(sqlite.waitForFinished(10000));
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
-}
-
-QByteArray Contents(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Writes a table file over in place, as a program would that changes it, with its change counter

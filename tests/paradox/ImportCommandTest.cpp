@@ -1,3 +1,4 @@
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 #include "support/TableTool.h"
 #include "support/TempFolder.h"
@@ -12,15 +13,11 @@ namespace {
 
 using db::Value;
 
+using testsupport::Contents;
 using testsupport::TableTool;
 
 QString Fixture(const QString& name) {
     return QStringLiteral(PARADOX_FIXTURES "/") + name;
-}
-
-QByteArray Contents(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QString kStudents = QStringLiteral("8101\tعلي\tمحمدي\t1381\t1234\n"

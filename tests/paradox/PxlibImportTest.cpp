@@ -2,6 +2,7 @@
 // the rows that the independent writer was given.
 
 #include "PxlibTable.h"
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 #include "support/TableTool.h"
 #include "support/TempFolder.h"
@@ -19,7 +20,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+using testsupport::Contents;
 using testsupport::TableTool;
+using testsupport::WriteContents;
 using Cell = PxlibTable::Cell;
 using T = PxlibTable;
 
@@ -165,17 +168,6 @@ Written Kinds(int version) {
     return {t, dump};
 }
 
-QByteArray Contents(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Save(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 void Put16(QByteArray& bytes, qsizetype at, unsigned v) {
     bytes[at] = static_cast<char>(v & 0xFF);
     bytes[at + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -313,7 +305,7 @@ TEST(PxlibImport, OnlyARealPasswordWordRefusesAndWrongCountsAreBelievedFromTheBl
             Put32(bytes, c.at, c.value);
         else if (c.width == 2)
             Put16(bytes, c.at, c.value);
-        Save(folder.File(u"stdata.db"_s), bytes);
+        WriteContents(folder.File(u"stdata.db"_s), bytes);
         QFile::remove(folder.File(u"out.db"_s));
         const TableTool::Result r =
             TableTool::Run({u"import"_s, folder.File(u"stdata.db"_s), folder.File(u"out.db"_s)});
@@ -362,7 +354,7 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
         QDir().mkpath(old);
         // Good tables beside the damaged one: none of them is written either.
         Courses(70).table.Write(old + u"/bdata.db"_s);
-        Save(old + u"/stdata.db"_s, bytes);
+        WriteContents(old + u"/stdata.db"_s, bytes);
         const QString target = folder.File(u"new"_s);
         const TableTool::Result r = TableTool::Run({u"import"_s, old, target});
         EXPECT_EQ(r.exitCode, 1);
@@ -378,7 +370,7 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
     const QString old = folder.File(u"rows"_s);
     QDir().mkpath(old);
     Courses(70).table.Write(old + u"/bdata.db"_s);
-    Save(old + u"/stdata.db"_s, written);
+    WriteContents(old + u"/stdata.db"_s, written);
     // The last table of the run has a logical value that is neither true nor false.
     T flags;
     flags.fields = {T::Long("code"), T::Logical("ok")};
@@ -395,7 +387,7 @@ TEST(PxlibImport, DamageInTheMiddleNamesTheBlockAndTheOffsetAndWritesNothing) {
     const qsizetype badAt = flagsHeader + flagsBlock + 6 + (499 - perBlock) * 5 + 4;
     ASSERT_EQ(static_cast<unsigned char>(flagged[badAt]) & 0xFE, 0x80);
     flagged[badAt] = '\x85';
-    Save(old + u"/zflags.db"_s, flagged);
+    WriteContents(old + u"/zflags.db"_s, flagged);
     const QString target = folder.File(u"rows-new"_s);
     const TableTool::Result r = TableTool::Run({u"import"_s, old, target});
     EXPECT_EQ(r.exitCode, 1);
@@ -503,7 +495,7 @@ TEST(PxlibImport, AnInterruptedImportKeepsNoneOfItsTables) {
     Put16(many, 0x0A, count);
     Put16(many, 0x0C, count);
     Put16(many, 0x10, count);
-    Save(old + u"/vahed.db"_s, many);
+    WriteContents(old + u"/vahed.db"_s, many);
     // Ctrl-C while the large table streams, after the small one has been committed.
     const QString target = folder.File(u"new"_s);
     const TerminalRun run =

@@ -1,10 +1,10 @@
 #include "FileFault.h"
 
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -15,18 +15,8 @@
 
 namespace reliability {
 
-QByteArray Contents(const QString& file) {
-    if (!QFileInfo(file).isFile())
-        return {};
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteContents(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using testsupport::Contents;
+using testsupport::WriteContents;
 
 QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
     std::mt19937 random(seed);

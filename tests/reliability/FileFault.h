@@ -9,10 +9,6 @@
 
 namespace reliability {
 
-// The bytes of a regular file; nothing for anything else, which is never opened (a FIFO would
-// block).
-QByteArray Contents(const QString& file);
-void WriteContents(const QString& file, const QByteArray& bytes);
 QByteArray RandomBytes(qsizetype size, std::uint32_t seed);
 // The file with the page in its middle overwritten: not the first page, which holds the header
 // and the schema, but one that holds rows or leads to them.

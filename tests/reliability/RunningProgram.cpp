@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "data/DefaultSchema.h"
 #include "selection/Unit4.h"
+#include "support/FileContents.h"
 #include "support/ProgramScenario.h"
 #include "support/TableFixture.h"
 
@@ -20,6 +21,7 @@
 
 namespace reliability {
 
+using testsupport::Contents;
 using testsupport::TableFixture;
 
 RunningProgram::RunningProgram() {

@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "data/DefaultSchema.h"
 #include "db/TTable.h"
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
@@ -21,11 +22,11 @@
 namespace {
 
 using db::Value;
-using reliability::Contents;
 using reliability::RandomBytes;
 using reliability::WithMiddlePage;
-using reliability::WriteContents;
+using testsupport::Contents;
 using testsupport::TableFixture;
+using testsupport::WriteContents;
 using Rows = QList<QList<Value>>;
 
 constexpr int RowsPerTable = 300; // enough for a table file of a few dozen pages

@@ -13,6 +13,7 @@
 #include "data/Scan.h"
 #include "report/Unit5.h"
 #include "selection/Unit4.h"
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 #include "vcl/TApplication.h"
 
@@ -23,9 +24,9 @@
 
 namespace {
 
-using reliability::Contents;
 using reliability::FileFault;
 using reliability::Rows;
+using testsupport::Contents;
 using Kind = FileFault::Kind;
 using Box = vcl::DialogService::Box;
 
@@ -320,7 +321,7 @@ TEST_P(HandlerFault, EndsTheConfirmWithTheErrorBoxAndTheSameConfirmStoresOnceThe
         EXPECT_EQ(code, 0);
         fault.reset();
         // Each case starts from the same file.
-        reliability::WriteContents(w.file, initial);
+        testsupport::WriteContents(w.file, initial);
     }
 }
 

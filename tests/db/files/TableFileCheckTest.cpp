@@ -10,6 +10,7 @@
 #include "db/WriteTransaction.h"
 #include "db/files/TableFile.h"
 #include "db/files/TableFileSchema.h"
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 
@@ -22,7 +23,9 @@
 namespace {
 
 using db::Value;
+using testsupport::Contents;
 using testsupport::TableFixture;
+using testsupport::WriteContents;
 
 // What the sqlite3 shell prints for SQL on a file, opened for reading only unless told.
 QString Shell(const QString& file, const QString& sql, bool readOnly = true) {
@@ -38,17 +41,6 @@ QString Shell(const QString& file, const QString& sql, bool readOnly = true) {
     if (!readOnly) // the setting's own line
         output = output.section(u'\n', 1);
     return output.trimmed();
-}
-
-QByteArray Contents(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteContents(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // An empty student table in place of the one there.

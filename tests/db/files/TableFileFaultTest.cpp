@@ -4,6 +4,7 @@
 #include "db/TTable.h"
 #include "db/WriteTransaction.h"
 #include "db/files/SnapshotRead.h"
+#include "support/FileContents.h"
 #include "support/TableFixture.h"
 #include "support/TempFolder.h"
 #include "support/WithoutBlocking.h"
@@ -28,6 +29,7 @@ namespace {
 
 using db::Value;
 using testsupport::TableFixture;
+using testsupport::WriteContents;
 
 class TableFileFault : public testing::Test {
 protected:
@@ -36,12 +38,6 @@ protected:
     QString OpenError(const QString& file) {
         db::TTable t(QStringLiteral("Table1"), file);
         return ErrorOf([&] { t.Open(); });
-    }
-
-    static void WriteBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
     }
 
     testsupport::TempFolder folder_;
@@ -81,7 +77,7 @@ TEST_F(TableFileFault, DamagedFilesEachGiveTheirError) {
          u"The table file is damaged."},
     };
     for (const auto& c : cases) {
-        WriteBytes(QStringLiteral("bad.db"), c.bytes);
+        WriteContents(QStringLiteral("bad.db"), c.bytes);
         const QString error = OpenError(QStringLiteral("bad.db"));
         EXPECT_TRUE(error.startsWith(QString::fromUtf16(c.first))) << error.toStdString();
         EXPECT_TRUE(error.contains(u"bad.db")) << error.toStdString();
@@ -168,14 +164,14 @@ TEST_F(TableFileFault, WhatIsNotARegularFileIsRefusedAsDamagedAtOnceAtOpenAndBef
         }
         // Put in place of a file that a component holds open, as before a confirm's append; once
         // the real file is back, the same component appends.
-        WriteBytes(QStringLiteral("stdata.db"), good);
+        WriteContents(QStringLiteral("stdata.db"), good);
         db::TTable t(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
         t.Open();
         {
             const NotAFile thing(c.kind, QStringLiteral("stdata.db"));
             expectDamaged(ErrorWithoutBlocking(QStringLiteral("stdata.db"), [&] { t.Append(); }));
         }
-        WriteBytes(QStringLiteral("stdata.db"), good);
+        WriteContents(QStringLiteral("stdata.db"), good);
         EXPECT_EQ(ErrorOf([&] {
                       t.Append();
                       t.SetFieldValue(u"code", Value(2));
@@ -186,7 +182,7 @@ TEST_F(TableFileFault, WhatIsNotARegularFileIsRefusedAsDamagedAtOnceAtOpenAndBef
         EXPECT_EQ(TableFixture::Query(QStringLiteral("stdata.db"),
                                       QStringLiteral("SELECT code FROM stdata ORDER BY rowid")),
                   (QList<QList<Value>>{{Value(1)}, {Value(2)}}));
-        WriteBytes(QStringLiteral("stdata.db"), good);
+        WriteContents(QStringLiteral("stdata.db"), good);
     }
 }
 
