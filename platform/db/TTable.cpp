@@ -37,6 +37,11 @@ void TTable::Open() {
     First();
 }
 
+bool TTable::RowsArriving() const {
+    owner_.Check();
+    return Active() && rowsPending_ && storage_->RowsArriving();
+}
+
 void TTable::AcquireStorage() {
     storage_ = TableStorage::Acquire(tableName_);
     // A table opened afresh may have other fields: the names found before no longer hold.

@@ -52,6 +52,9 @@ public:
     // rows still being read in the background: the component stands at the first row, and its
     // first read of the rows waits for them (raising damage that only a full read finds).
     void Open();
+    // True while the open component's rows are still being read in the background, so that its
+    // first read of them would wait now; asked without waiting. False when closed.
+    bool RowsArriving() const;
     void Close();
 
     void First();

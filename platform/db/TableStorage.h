@@ -49,6 +49,9 @@ public:
     // True while the rows are still being read after the table was opened: Rows() then waits for
     // them, and raises what only the read found wrong.
     virtual bool RowsPending() const { return false; }
+    // True while those rows are still coming in on a thread of their own: Rows() would wait for
+    // them now. False once they are all there, and for rows that are not read in the background.
+    virtual bool RowsArriving() const { return false; }
     // What an open finds wrong without reading the rows, while they are pending: a table that can
     // no longer be reached (a file locked past the busy timeout, say) raises the engine's error.
     virtual void CheckReachable() {}

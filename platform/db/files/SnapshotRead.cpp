@@ -16,11 +16,22 @@ SnapshotRead::SnapshotRead(Source source) : source_(std::move(source)) {
 
 SnapshotRead::~SnapshotRead() {
     stop_ = true;
+    leave_ = true;
     Snapshot::JoinReader(thread_, owner_, rows_);
 }
 
 std::shared_ptr<Snapshot> SnapshotRead::Take() {
+    leave_ = true;
     Snapshot::JoinReader(thread_, owner_, rows_);
+    if (rest_) {
+        const std::unique_ptr<Rest> rest = std::move(rest_);
+        rest->rows->Adopt();
+        try {
+            Finish(*rest, ReadRows(rest->select.get(), *rest->rows, nullptr));
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
     if (failure_)
         std::rethrow_exception(failure_);
     if (rows_)
@@ -72,42 +83,50 @@ void SnapshotRead::Reserve(sqlite3_stmt* count, Snapshot& rows) {
 
 void SnapshotRead::Run() noexcept {
     try {
-        const FileConnection::Handle db = FileConnection::Open(source_.file);
-        if (!db)
-            return;
+        Rest read{FileConnection::Open(source_.file), Statement(nullptr, sqlite3_finalize), {}};
+        if (read.db) {
+            const auto prepare = [&read, this](const QString& text) {
+                const QByteArray sql = text.toUtf8();
+                sqlite3_stmt* statement = nullptr;
+                const int prc =
+                    sqlite3_prepare_v2(read.db.get(), sql.constData(), static_cast<int>(sql.size()),
+                                       &statement, nullptr);
+                Statement prepared(statement, sqlite3_finalize);
+                if (prc != SQLITE_OK)
+                    throw SqliteError::FromConnection(read.db.get(), prc, source_.file.path);
+                return prepared;
+            };
+            read.select = prepare(source_.select);
+            const Statement count = prepare(source_.count);
 
-        using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-        const auto prepare = [&db, this](const QString& text) {
-            const QByteArray sql = text.toUtf8();
-            sqlite3_stmt* statement = nullptr;
-            const int prc = sqlite3_prepare_v2(db.get(), sql.constData(),
-                                               static_cast<int>(sql.size()), &statement, nullptr);
-            Statement prepared(statement, sqlite3_finalize);
-            if (prc != SQLITE_OK)
-                throw SqliteError::FromConnection(db.get(), prc, source_.file.path);
-            return prepared;
-        };
-        const Statement select = prepare(source_.select);
-        const Statement count = prepare(source_.count);
-
-        // Counted and read in one transaction, so that the room made is the room the rows take.
-        sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
-        auto fresh = std::make_shared<Snapshot>(source_.columns);
-        Reserve(count.get(), *fresh);
-        const int rc = ReadRows(select.get(), *fresh, &stop_);
-        sqlite3_reset(select.get());
-        sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
-        if (stop_)
-            return;
-        if (rc != SQLITE_DONE)
-            throw SqliteError::FromConnection(db.get(), rc, source_.file.path);
-        fresh->EndLoad();
-        for (const int column : source_.indexed)
-            fresh->WantTextIndex(column);
-        rows_ = std::move(fresh);
+            // Counted and read in one transaction, so that the room made is the room the rows
+            // take, also when the read is taken over part way.
+            sqlite3_exec(read.db.get(), "BEGIN", nullptr, nullptr, nullptr);
+            read.rows = std::make_shared<Snapshot>(source_.columns);
+            Reserve(count.get(), *read.rows);
+            const int rc = ReadRows(read.select.get(), *read.rows, &leave_);
+            if (rc == SQLITE_INTERRUPT && !stop_)
+                rest_ = std::make_unique<Rest>(std::move(read));
+            else
+                Finish(read, rc);
+        }
     } catch (...) {
         failure_ = std::current_exception();
     }
+    ended_.store(true, std::memory_order_release);
+}
+
+void SnapshotRead::Finish(Rest& read, int rc) {
+    sqlite3_reset(read.select.get());
+    sqlite3_exec(read.db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (stop_)
+        return;
+    if (rc != SQLITE_DONE)
+        throw SqliteError::FromConnection(read.db.get(), rc, source_.file.path);
+    read.rows->EndLoad();
+    for (const int column : source_.indexed)
+        read.rows->WantTextIndex(column);
+    rows_ = std::move(read.rows);
 }
 
 } // namespace db

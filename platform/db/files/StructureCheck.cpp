@@ -34,18 +34,19 @@ void StructureCheck::Run() noexcept {
     try {
         // Another file at the path is not this table's to check.
         const FileConnection::Handle db = FileConnection::Open(source_);
-        if (!db)
-            return;
-        // A table closed meanwhile ends its check early.
-        sqlite3_progress_handler(
-            db.get(), 1000,
-            [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
-            &stop_);
-        made_ = TableFileCheck::Structure(db.get(), source_.path);
+        if (db) {
+            // A table closed meanwhile ends its check early.
+            sqlite3_progress_handler(
+                db.get(), 1000,
+                [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+                &stop_);
+            made_ = TableFileCheck::Structure(db.get(), source_.path);
+        }
     } catch (...) {
         if (!stop_)
             failure_ = std::current_exception();
     }
+    ended_.store(true, std::memory_order_release);
 }
 
 } // namespace db

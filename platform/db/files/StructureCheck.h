@@ -29,6 +29,10 @@ public:
     // opened): it is still to be made.
     bool Take();
 
+    // Whether the thread has done its work, asked from any thread without waiting: Take then
+    // waits for no more than the thread's end.
+    bool Ended() const { return ended_.load(std::memory_order_acquire); }
+
 private:
     void Run() noexcept;
     void Join();
@@ -38,6 +42,7 @@ private:
     // Written by the thread, read once it has been joined.
     std::exception_ptr failure_;
     bool made_ = false;
+    std::atomic<bool> ended_ = false;
     std::thread thread_;
     [[no_unique_address]] OwningThread owner_;
 };

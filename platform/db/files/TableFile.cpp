@@ -332,6 +332,10 @@ void TableFile::StartRead() {
     }
 }
 
+bool TableFile::RowsArriving() const {
+    return (read_ && !read_->Ended()) || (check_ && !check_->Ended());
+}
+
 void TableFile::TakeRead() {
     const std::unique_ptr<StructureCheck> check = std::move(check_);
     const std::unique_ptr<SnapshotRead> read = std::move(read_);

@@ -48,6 +48,7 @@ public:
 
     // True from the open until the rows read in the background are taken.
     bool RowsPending() const override { return read_ != nullptr || check_ != nullptr; }
+    bool RowsArriving() const override;
     // Asks the file's version, as a scan does first: a lock held past the busy timeout raises.
     void CheckReachable() override;
     // The rows as now committed in the file, reread only when another connection has committed.

@@ -87,6 +87,7 @@ void ServerSnapshotRead::Run() noexcept {
     } catch (...) {
         failure_ = std::current_exception();
     }
+    ended_.store(true, std::memory_order_release);
 }
 
 void ServerSnapshotRead::AddCell(SnapshotColumn& column, const FieldDef& field, const char* text,

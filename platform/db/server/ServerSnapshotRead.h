@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -57,6 +58,10 @@ public:
     static void AddCell(SnapshotColumn& column, const FieldDef& field, const char* text,
                         int length);
 
+    // Whether the thread has done its work, asked from any thread without waiting: Take then
+    // waits for no more than the thread's end.
+    bool Ended() const { return ended_.load(std::memory_order_acquire); }
+
 private:
     void Run() noexcept;
 
@@ -65,6 +70,7 @@ private:
     // Written by the thread, read once it has been joined.
     Rows rows_;
     std::exception_ptr failure_;
+    std::atomic<bool> ended_ = false;
     std::thread thread_;
     [[no_unique_address]] OwningThread owner_;
 };

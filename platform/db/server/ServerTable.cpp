@@ -57,6 +57,10 @@ bool ServerTable::RowsPending() const {
     return read_ != nullptr;
 }
 
+bool ServerTable::RowsArriving() const {
+    return read_ && !read_->Ended();
+}
+
 void ServerTable::ReadSchema() {
     const ServerResult result = connection_->Exec(
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "

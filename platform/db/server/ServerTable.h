@@ -51,6 +51,7 @@ public:
 
     std::shared_ptr<Snapshot> Rows() override;
     bool RowsPending() const override;
+    bool RowsArriving() const override;
     void Insert(const QList<Value>& row) override;
     void DeleteAll() override;
 
