@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/ListsToCome.h"
 #include "catalogue/Unit2.h"
 #include "catalogue/Unit3.h"
 #include "data/StudentLookup.h"
@@ -15,6 +16,12 @@ namespace {
 void ShowList(vcl::TComboBox& box, const data::ListRead& list) {
     box.SetItems(list.texts);
     list.ThrowIfStopped();
+}
+
+// The unit selection window's lists: the last names, then the courses.
+void ShowSelectionLists() {
+    ShowList(*Form4->ComboBox1, data::StudentLookup::LastNames(*Form4->Table1));
+    ShowList(*Form4->ComboBox3, data::ReadList(*Form4->Table2, u"name"));
 }
 
 } // namespace
@@ -38,6 +45,8 @@ TForm1::TForm1()
     Button3->OnClick = vcl::Bind(this, &TForm1::Button3Click);
     Button4->OnClick = vcl::Bind(this, &TForm1::Button4Click);
     Button5->OnClick = vcl::Bind(this, &TForm1::Button5Click);
+    selectionLists_ = new ListsToCome(this);
+    reportLists_ = new ListsToCome(this);
 }
 
 void TForm1::Button1Click(vcl::TObject* /*Sender*/) {
@@ -50,9 +59,23 @@ void TForm1::Button2Click(vcl::TObject* /*Sender*/) {
 
 void TForm1::Button3Click(vcl::TObject* /*Sender*/) {
     Form4->Show();
-    ShowList(*Form4->ComboBox1, data::StudentLookup::LastNames(*Form4->Table1));
-    ShowList(*Form4->ComboBox3, data::ReadList(*Form4->Table2, u"name"));
-    Form4->Edit1->SetText(QStringLiteral("0"));
+    // While the rows are still being read the window is drawn first, its total already shown; a
+    // list that fails leaves the total as it was, as it does when the lists are read at once.
+    const bool arriving = Form4->Table1->RowsArriving() || Form4->Table2->RowsArriving();
+    const QString total = Form4->Edit1->Text();
+    if (arriving)
+        Form4->Edit1->SetText(QStringLiteral("0"));
+    selectionLists_->Show({Form4->Table1.get(), Form4->Table2.get()},
+                          {Form4->ComboBox1, Form4->ComboBox3}, [arriving, total] {
+                              try {
+                                  ShowSelectionLists();
+                              } catch (...) {
+                                  if (arriving)
+                                      Form4->Edit1->SetText(total);
+                                  throw;
+                              }
+                              Form4->Edit1->SetText(QStringLiteral("0"));
+                          });
 }
 
 void TForm1::Button4Click(vcl::TObject* /*Sender*/) {
@@ -61,5 +84,7 @@ void TForm1::Button4Click(vcl::TObject* /*Sender*/) {
 
 void TForm1::Button5Click(vcl::TObject* /*Sender*/) {
     Form5->Show();
-    ShowList(*Form5->ComboBox1, data::StudentLookup::LastNames(*Form5->Table1));
+    reportLists_->Show({Form5->Table1.get()}, {Form5->ComboBox1}, [] {
+        ShowList(*Form5->ComboBox1, data::StudentLookup::LastNames(*Form5->Table1));
+    });
 }

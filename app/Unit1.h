@@ -3,6 +3,8 @@
 #include "vcl/TButton.h"
 #include "vcl/TForm.h"
 
+class ListsToCome;
+
 // The main window: a column of five commands.
 class TForm1 : public vcl::TForm {
     Q_OBJECT
@@ -21,6 +23,12 @@ public:
     void Button3Click(vcl::TObject* Sender);
     void Button4Click(vcl::TObject* Sender);
     void Button5Click(vcl::TObject* Sender);
+
+private:
+    // The lists of the unit selection and of the report window, while their tables' rows are
+    // still being read; owned as children.
+    ListsToCome* selectionLists_ = nullptr;
+    ListsToCome* reportLists_ = nullptr;
 };
 
 extern TForm1* Form1;

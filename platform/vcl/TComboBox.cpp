@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <limits>
+#include <utility>
 
 namespace vcl {
 
@@ -66,7 +67,26 @@ TComboBox::TComboBox(TForm* owner, const TControlProps& props)
     });
 }
 
+void TComboBox::ComeItems() const {
+    if (toCome_)
+        DispatchInput(std::exchange(toCome_, {}));
+}
+
+void TComboBox::showPopup() {
+    ComeItems();
+    QComboBox::showPopup();
+}
+
+#if QT_CONFIG(wheelevent)
+void TComboBox::wheelEvent(QWheelEvent* event) {
+    // The wheel steps through the entries.
+    ComeItems();
+    QComboBox::wheelEvent(event);
+}
+#endif
+
 void TComboBox::keyPressEvent(QKeyEvent* event) {
+    ComeItems();
     const QString before = currentText();
     inInput_ = true;
     chosen_ = false;
@@ -104,6 +124,7 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
+    ComeItems();
     const QString before = currentText();
     inInput_ = true;
     QComboBox::inputMethodEvent(event);
@@ -153,6 +174,7 @@ void TComboBox::SetText(const QString& text) {
 }
 
 void TComboBox::Clear() {
+    toCome_ = {};
     entries_->Clear();
     clearEditText();
     selectedEntry_ = -1;
@@ -183,14 +205,17 @@ template <typename Change> void TComboBox::KeepingText(Change&& change) {
 }
 
 int TComboBox::ItemCount() const {
+    ComeItems();
     return static_cast<int>(entries_->Count());
 }
 
 QString TComboBox::Item(int index) const {
+    ComeItems();
     return entries_->Text(index).toString();
 }
 
 QStringList TComboBox::Items() const {
+    ComeItems();
     QStringList items;
     items.reserve(entries_->Count());
     for (qsizetype i = 0; i < entries_->Count(); ++i)

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace vcl {
@@ -46,7 +47,16 @@ public:
     void AddItems(std::shared_ptr<const core::TextList> items);
     // Empties the list and the text, then shows these entries.
     void SetItems(std::shared_ptr<const core::TextList> items);
+    // A list still to come (read from rows still being read): `fill` shows it, once, before
+    // anything reads or shows the list: a key or text typed into the box, its list dropped down,
+    // the wheel, a screen reader's look at it, the program's reads below. Clear and SetItems drop
+    // it. What `fill` raises is shown as a handler's error, as when the operator's input raises.
+    void ItemsToCome(std::function<void()> fill) { toCome_ = std::move(fill); }
+    bool ItemsComing() const { return static_cast<bool>(toCome_); }
+    // Runs the fill now, if one is still to come.
+    void ComeItems() const;
     int ItemCount() const;
+    void showPopup() override;
     QString Item(int index) const;
     QStringList Items() const;
 
@@ -54,6 +64,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+#if QT_CONFIG(wheelevent)
+    void wheelEvent(QWheelEvent* event) override;
+#endif
 
 private:
     // After typed text: complete it, and fire unless the completion kept the entry selected before.
@@ -62,7 +75,8 @@ private:
     template <typename Change> void KeepingText(Change&& change);
 
     TextListModel* entries_ = nullptr; // the list, owned as a child
-    QString text_;                     // the edit field's text, as last changed
+    mutable std::function<void()> toCome_;
+    QString text_; // the edit field's text, as last changed
     int itemHeight_ = 0;
     int selectedEntry_ = -1; // the entry that the last completion or choice selected
     bool inInput_ = false;   // a key or input-method event is being handled

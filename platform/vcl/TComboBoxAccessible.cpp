@@ -33,6 +33,8 @@ int TComboBoxAccessible::childCount() const {
 QAccessibleInterface* TComboBoxAccessible::child(int index) const {
     switch (index) {
     case 0:
+        // The entries the list would show: a list still to come comes first.
+        Box()->ComeItems();
         return QAccessible::queryAccessibleInterface(Box()->view());
     case 1:
         return QAccessible::queryAccessibleInterface(Box()->lineEdit());
