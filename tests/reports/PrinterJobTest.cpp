@@ -48,6 +48,7 @@ using reportstest::PdfProbe;
 
 const QString kCups = QStringLiteral(UNITSEL_CUPS_DIR);
 const QString kQueue = QStringLiteral("UnitselTest");
+const QString kDuplexQueue = QStringLiteral("UnitselDuplex"); // prints on both sides
 
 class PrinterJob : public ::testing::Test {
 protected:
@@ -286,8 +287,16 @@ TEST_F(PrinterJob, ACancelAtAnyStepLeavesNothingPrinted) {
 }
 
 // Drives the print dialog as the operator does: the choices made in its own boxes, then OK.
+// duplex: the object name of the dialog's button for the sides chosen.
 void Choose(QPrintDialog& dialog, const char* pages, int pageSet, bool reverse, int copies,
-            bool collate) {
+            bool collate, const char* duplex) {
+    // The dialog offers both sides only for a printer whose driver prints on both.
+    if (qstrcmp(duplex, "noDuplex") != 0)
+        dialog.findChild<QComboBox*>(QStringLiteral("printers"))->setCurrentText(kDuplexQueue);
+    auto* sides = dialog.findChild<QRadioButton*>(QString::fromLatin1(duplex));
+    ASSERT_NE(sides, nullptr) << duplex;
+    EXPECT_TRUE(sides->isEnabled()) << duplex;
+    sides->setChecked(true);
     if (*pages != '\0') {
         dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"))->setChecked(true);
         dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"))
@@ -304,6 +313,12 @@ TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
     ASSERT_TRUE(QFileInfo(kCups + QStringLiteral("/cups.sock")).exists());
     AddSheets(6);
     constexpr int All = 0, Odd = 1, Even = 2; // the dialog's page sets, in its order
+    // The dialog's button for the sides, and the print system's option that goes with the job.
+    const struct Sides {
+        const char* button;
+        const char* option;
+    } one{"noDuplex", "one-sided"}, longEdge{"duplexLong", "two-sided-long-edge"},
+        shortEdge{"duplexShort", "two-sided-short-edge"};
     const struct {
         const char* name;
         const char* pages;
@@ -311,14 +326,18 @@ TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
         bool reverse;
         int copies;
         bool collate;
-        std::vector<int> sheets; // the page on each sheet of the job
+        Sides sides;
+        std::vector<int> sheets; // the page on each sheet of the job; 0: a blank one
     } cases[] = {
-        {"a list of pages", "2,5", All, false, 1, true, {2, 5}},
-        {"odd pages of a range, the last first", "1-4", Odd, true, 1, true, {3, 1}},
-        {"even pages from an even page", "2-5", Even, false, 1, true, {2, 4}},
-        {"odd pages from an even page", "2-6", Odd, false, 1, true, {3, 5}},
-        {"copies uncollated", "5-6", All, false, 2, false, {5, 5, 6, 6}},
-        {"copies collated, the last first", "5-6", All, true, 2, true, {6, 5, 6, 5}},
+        {"a list of pages", "2,5", All, false, 1, true, one, {2, 5}},
+        {"odd pages of a range, the last first", "1-4", Odd, true, 1, true, one, {3, 1}},
+        {"even pages from an even page", "2-5", Even, false, 1, true, one, {2, 4}},
+        {"odd pages from an even page", "2-6", Odd, false, 1, true, one, {3, 5}},
+        {"copies uncollated", "5-6", All, false, 2, false, one, {5, 5, 6, 6}},
+        {"copies collated, the last first", "5-6", All, true, 2, true, one, {6, 5, 6, 5}},
+        // Each collated copy of an odd count of pages printed on both sides starts a sheet.
+        {"two copies on both sides", "1-3", All, false, 2, true, longEdge, {1, 2, 3, 0, 1, 2, 3}},
+        {"both sides, the short edge", "2-3", All, false, 1, true, shortEdge, {2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,7 +350,8 @@ TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
                     return int(QDialog::Accepted); // the preview is preselected
                 }
                 if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
-                    Choose(*print, c.pages, c.pageSet, c.reverse, c.copies, c.collate);
+                    Choose(*print, c.pages, c.pageSet, c.reverse, c.copies, c.collate,
+                           c.sides.button);
                     return print->result();
                 }
                 if (dialog.objectName() == u"RvPreview") {
@@ -356,10 +376,11 @@ TEST_F(PrinterJob, ThePreviewPrintsEveryChoiceOfThePrintDialog) {
         const QString job = NewJob(before);
         ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
         EXPECT_EQ(SheetsOf(job), c.sheets);
-        // The report's paper goes with the job, as from the options dialog.
+        // The report's paper and the sides chosen go with the job, as from the options dialog.
         const QStringList options = OptionsOf(job).split(u' ', Qt::SkipEmptyParts);
         EXPECT_TRUE(options.contains(QStringLiteral("media=A4"))) << OptionsOf(job).toStdString();
-        EXPECT_TRUE(options.contains(QStringLiteral("sides=one-sided")));
+        EXPECT_TRUE(options.contains(QStringLiteral("sides=") + QLatin1String(c.sides.option)))
+            << OptionsOf(job).toStdString();
         EXPECT_TRUE(QDir(temp()).isEmpty()) << "the job's file is left behind";
     }
 }
@@ -424,7 +445,7 @@ TEST_F(PrinterJob, AChoiceOfNoPageIsToldAndNothingIsPrinted) {
         {"the preview, even pages of page 1",
          [](QDialog& dialog) {
              if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
-                 Choose(*print, "1", 2, false, 1, true);
+                 Choose(*print, "1", 2, false, 1, true, "noDuplex");
                  return print->result();
              }
              if (dialog.objectName() == u"RvPreview") {
