@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,6 +25,14 @@
 #include <vector>
 
 namespace {
+
+// What stands in the way of a real accessibility bus: a program this machine lacks, for which the
+// tests are skipped, saying which; or one that fails, for which they fail, saying how. Both empty
+// once the launcher answers.
+struct Hindrance {
+    QString missing;
+    QString failure;
+};
 
 // A session bus of the run's own, as a desktop session has one, with the accessibility bus that
 // the desktop's launcher (at-spi2-core) starts on it, so that Qt's bridge talks to a real one. It
@@ -39,8 +48,12 @@ public:
 
     // Starts the accessibility bus as a desktop session has it running, and switches Qt's bridge
     // on as a screen reader would: the bridge, made at the first question about accessibility,
-    // then joins it. True once the launcher answers.
-    static bool StartAccessibility() {
+    // then joins it.
+    Hindrance StartAccessibility() const {
+        if (daemon_.Line().empty())
+            return Installed(QStringLiteral("dbus-daemon"))
+                       ? Hindrance{{}, QStringLiteral("dbus-daemon did not start a session bus")}
+                       : Missing(QStringLiteral("dbus-daemon"), QStringLiteral("dbus-daemon"));
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         QProcess send;
         send.setStandardOutputFile(QProcess::nullDevice());
@@ -48,13 +61,32 @@ public:
                    {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                     QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                     QStringLiteral("org.a11y.Bus.GetAddress")});
-        return send.waitForFinished(30000) && send.exitCode() == 0;
+        if (!send.waitForStarted())
+            return Missing(QStringLiteral("dbus-send"), QStringLiteral("dbus-bin"));
+        if (!send.waitForFinished(30000))
+            return {{}, QStringLiteral("the accessibility bus launcher did not answer")};
+        if (send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0)
+            return {};
+        const QString error = QString::fromLocal8Bit(send.readAllStandardError()).trimmed();
+        // The bus knows no service of that name: no launcher is installed.
+        if (error.contains(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
+            return Missing(QStringLiteral("at-spi-bus-launcher"), QStringLiteral("at-spi2-core"));
+        return {{}, QStringLiteral("the accessibility bus did not start: ") + error};
     }
 
 private:
     static std::vector<std::string> Start(const QTemporaryDir& runtime) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         return {"dbus-daemon", "--session", "--nofork", "--print-address=%fd"};
+    }
+    static bool Installed(const QString& program) {
+        return !QStandardPaths::findExecutable(program).isEmpty();
+    }
+    static Hindrance Missing(const QString& program, const QString& package) {
+        return {QStringLiteral("no accessibility bus: %1 is not installed (package %2, which "
+                               "scripts/setup test installs)")
+                    .arg(program, package),
+                {}};
     }
 
     QTemporaryDir runtime_;
@@ -175,8 +207,14 @@ private:
 
 class ScreenReader : public ::testing::Test {
 protected:
-    // Before the first window, which makes the bridge.
-    static void SetUpTestSuite() { ASSERT_TRUE(SessionBus::StartAccessibility()); }
+    // Before the first window, which makes the bridge. A failure here would have googletest
+    // count every test of the suite as skipped: each test tells it instead.
+    static void SetUpTestSuite() { hindrance = sessionBus.StartAccessibility(); }
+    void SetUp() override {
+        if (!hindrance.missing.isEmpty())
+            GTEST_SKIP() << hindrance.missing.toStdString();
+        ASSERT_TRUE(hindrance.failure.isEmpty()) << hindrance.failure.toStdString();
+    }
 
     ScreenReader() {
         application.UseDialogs(boxes);
@@ -214,6 +252,7 @@ protected:
         return {heard.lines, heard.listNames};
     }
 
+    static inline Hindrance hindrance;
     const QStringList Entries = {QStringLiteral("رضايي"), QStringLiteral("رحيمي"),
                                  QStringLiteral("احمدي")};
     testsupport::RecordingDialogService boxes;
