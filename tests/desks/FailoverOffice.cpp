@@ -55,8 +55,10 @@ FailoverOffice::FailoverOffice(const QString& serverUrl, Work work)
 
 bool FailoverOffice::Start() {
     for (int d = 0; d < 2; ++d) {
+        // Each registering desk's codes a range of its own: shared codes would be told taken.
         desks_.push_back(std::make_unique<Desk>(
-            url_, QStringList{QStringLiteral("registrations"), QString::number(10000 + 1000 * d),
+            url_, QStringList{QStringLiteral("registrations"),
+                              QString::number(FirstRegistered + d * work_.registrations),
                               QString::number(work_.registrations)}));
         registering_.push_back(true);
         desks_.push_back(std::make_unique<Desk>(

@@ -35,6 +35,8 @@ class FailoverOffice {
 public:
     static constexpr int Courses = 6;
     static constexpr int FirstSelected = 1;
+    // Above the selected students of any round's work.
+    static constexpr int FirstRegistered = 10000;
     // A desk's confirms in a round: registrations of a registering desk, selections of a
     // selecting one.
     struct Work {

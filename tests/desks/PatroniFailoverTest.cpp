@@ -1,8 +1,8 @@
 // Automatic failover by Debian's Patroni with etcd: two PostgreSQL nodes in synchronous mode,
 // desks at work on both nodes' URL, the leader lost at a random moment among their confirms, and
 // no person promoting anything. Every confirm a desk was told is stored is on the live primary
-// once; where the manager lets a node take over without them (Patroni's etcd3 store when a frozen
-// leader resumes), every desk whose rows are missing is told so and stores nothing there.
+// once; where the manager lets a node take over without them (Patroni 3.0's etcd3 store when a
+// frozen leader resumes), every desk whose rows are missing is told so and stores nothing there.
 
 #include "FailoverOffice.h"
 #include "support/PatroniCluster.h"
@@ -120,10 +120,17 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
     }
 
     PatroniCluster cluster(round.store);
+    // Where the etcd3 store gives the key back to the resumed leader, its commits wait for a
+    // standby that can no longer follow: the desks still at work then are ended. Patroni 3.0
+    // (Debian 12) renews that key with a plain put; Patroni 4 (Debian 13) only where the key still
+    // names the node, as the etcd store always does, and must then lose nothing.
+    const bool wedges = round.store == Store::EtcdV3 && round.loss == Loss::FrozenAndResumed &&
+                        PatroniCluster::AgentMajorVersion() < 4;
     // Work enough to go on well past the failover, so that the desks meet whatever follows it.
-    // At Patroni's timing the leader is lost later and for longer (ttl 30 s), and every desk is
-    // to have confirms left for the resumed leader: only a next confirm can be told.
-    const FailoverOffice::Work work = round.timing == Timing::Patronis
+    // Where the resumed leader may take the key back, and at Patroni's timing (the leader lost
+    // later and for longer, ttl 30 s), every desk is to have confirms left for the resumed
+    // leader: only a next confirm can be told.
+    const FailoverOffice::Work work = round.timing == Timing::Patronis || wedges
                                           ? FailoverOffice::Work{2000, 1500}
                                           : FailoverOffice::Work{600, 200};
     std::optional<FailoverOffice> office(std::in_place, cluster.Url(), work);
@@ -131,9 +138,6 @@ TEST_P(PatroniFailover, NoAcknowledgedConfirmIsLostUnseen) {
     WaitForStudents(*office,
                     2 * work.selections + std::uniform_int_distribution<int>(5, 120)(random));
     const auto [lost, tookOver] = LoseLeader(cluster, round, *office);
-    // Where the etcd3 store gives the key back to the resumed leader, its commits wait for a
-    // standby that can no longer follow: the desks still at work then are ended.
-    const bool wedges = round.store == Store::EtcdV3 && round.loss == Loss::FrozenAndResumed;
     const auto logs = office->Finish(std::chrono::seconds(wedges ? 40 : 120), wedges);
     const auto figures = office->Check(logs, lost);
     const qint64 doubled = office->Doubled();

@@ -16,6 +16,16 @@ bool PatroniCluster::Installed() {
            !QStandardPaths::findExecutable(QStringLiteral("etcd")).isEmpty();
 }
 
+int PatroniCluster::AgentMajorVersion() {
+    QProcess p;
+    p.start(QStringLiteral("patroni"), {QStringLiteral("--version")});
+    if (!p.waitForFinished(30000))
+        return 0;
+    // "patroni 4.0.7"
+    const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return said.section(u' ', -1).section(u'.', 0, 0).toInt();
+}
+
 PatroniCluster::PatroniCluster(Store store) {
     static std::atomic<int> counter{0};
     folder_ = QDir::temp().filePath(

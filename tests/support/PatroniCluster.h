@@ -15,6 +15,8 @@ public:
 
     // Whether Debian's patroni and etcd are installed.
     static bool Installed();
+    // The major version of the installed agent (`patroni --version`), 0 where it says none.
+    static int AgentMajorVersion();
 
     // Starts the cluster and returns once a leader and a synchronous standby run.
     explicit PatroniCluster(Store store);
