@@ -28,6 +28,7 @@ void Snapshot::StartTextIndexes() {
             for (const int column : columns)
                 indexes_[static_cast<std::size_t>(column)] = std::make_shared<const TextIndex>(
                     columns_[static_cast<std::size_t>(column)], rows_);
+            indexed_.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
         // No thread to be had: each index is made at its first look-up.
@@ -35,6 +36,8 @@ void Snapshot::StartTextIndexes() {
 }
 
 std::shared_ptr<const TextIndex> Snapshot::TextIndexOf(int column) const {
+    if (indexer_.joinable() && !indexed_.load(std::memory_order_acquire))
+        return nullptr;
     FinishTextIndexes();
     const auto marked = static_cast<std::size_t>(column);
     if (rows_ < IndexedFrom() || marked >= lookedUp_.size() || !lookedUp_[marked])

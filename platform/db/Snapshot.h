@@ -5,6 +5,7 @@
 #include "db/TextIndex.h"
 #include "db/Value.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -53,7 +54,8 @@ public:
     // The column's rows ordered for look-ups by name, made at the first call, and made again
     // once many rows have been appended since (the rows after it are the caller's to pass). Only
     // for a column marked as looked up (WantTextIndex), and none for a table of fewer rows than
-    // IndexFrom says, whose rows are quicker passed one by one than the index's memory is worth.
+    // IndexFrom says, whose rows are quicker passed one by one than the index's memory is worth;
+    // none either while the thread of a first read's indexes is still making them.
     std::shared_ptr<const TextIndex> TextIndexOf(int column) const;
     // The fewest rows a table's columns are indexed for (tests index every table with 0); the
     // number before.
@@ -63,8 +65,9 @@ public:
     // A column that will be looked up as the operator types, marked by the read that loads it:
     // once the rows of a first read are handed over (StartTextIndexes) its index is made on a
     // thread of its own, which only reads the rows, so that neither the first scan nor the first
-    // look-up waits for all of it. Whatever changes the snapshot or asks for an index waits for
-    // that thread first.
+    // look-up waits for all of it. Whatever changes the snapshot waits for that thread first; a
+    // look-up meanwhile finds no index (TextIndexOf) and passes the rows one by one, rather than
+    // wait for a thread that runs after the window's.
     void WantTextIndex(int column) {
         lookedUp_.resize(columns_.size());
         lookedUp_[static_cast<std::size_t>(column)] = true;
@@ -104,6 +107,7 @@ private:
     std::vector<int> wanted_;    // to be indexed at the hand-over
     std::vector<bool> lookedUp_; // by column: indexed once asked
     mutable std::thread indexer_;
+    std::atomic<bool> indexed_ = false; // the indexer has made every index it was started for
 };
 
 } // namespace db

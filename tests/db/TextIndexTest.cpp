@@ -79,9 +79,9 @@ TEST_F(TextIndex, FindsWhatAPassOverEveryRowFinds) {
 }
 
 // The index of a column that its read marked is made on a thread of its own once the rows are
-// handed over: the rows can be read meanwhile, and a look-up, an append or the snapshot's end
-// waits for it.
-TEST_F(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByALookUpOrAnAppend) {
+// handed over: the rows can be read meanwhile, a look-up finds the whole index or, while it is
+// being made, none (and passes the rows itself), and an append or the snapshot's end waits for it.
+TEST_F(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByAnAppend) {
     for (const bool appendFirst : {false, true}) {
         auto snapshot = std::make_shared<db::Snapshot>(2);
         for (int i = 0; i < 200'000; ++i) {
@@ -97,9 +97,15 @@ TEST_F(TextIndex, MadeAsideWhileTheRowsAreReadAndWaitedForByALookUpOrAnAppend) {
         for (qsizetype row = 0; row < snapshot->Rows(); row += 97)
             sum += snapshot->At(row, 1).Integer() + snapshot->At(row, 0).TextView().size();
         EXPECT_GT(sum, 0);
-        if (appendFirst)
-            snapshot->Append(QList<db::Value>{db::Value(u"x"), db::Value(1)});
+        if (!appendFirst) {
+            const std::shared_ptr<const db::TextIndex> meanwhile = snapshot->TextIndexOf(0);
+            if (meanwhile) {
+                EXPECT_EQ(meanwhile->Rows(), 200'000);
+            }
+        }
+        snapshot->Append(QList<db::Value>{db::Value(u"x"), db::Value(1)});
         const std::shared_ptr<const db::TextIndex> index = snapshot->TextIndexOf(0);
+        ASSERT_NE(index, nullptr);
         EXPECT_EQ(index->Rows(), 200'000);
         EXPECT_EQ(index->FirstSpelled(snapshot->Column(0), u"999", index->Rows()), 999);
     }
