@@ -168,6 +168,7 @@ void TComboBox::Fire() {
 }
 
 void TComboBox::SetText(const QString& text) {
+    ComeItems();
     setCurrentIndex(-1);
     setEditText(text);
     selectedEntry_ = -1;
@@ -181,10 +182,12 @@ void TComboBox::Clear() {
 }
 
 void TComboBox::AddItem(const QString& item) {
+    ComeItems();
     KeepingText([&] { entries_->Append(item); });
 }
 
 void TComboBox::AddItems(std::shared_ptr<const core::TextList> items) {
+    ComeItems();
     KeepingText([&] { entries_->Append(std::move(items)); });
 }
 

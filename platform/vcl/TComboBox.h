@@ -36,7 +36,11 @@ public:
     TNotifyEvent OnReturn;
 
     // The text of the edit field, kept as it changes: the handlers read it for every row of a scan.
-    const QString& Text() const { return text_; }
+    const QString& Text() const {
+        if (toCome_) [[unlikely]]
+            ComeItems();
+        return text_;
+    }
     void SetText(const QString& text);
     // Empties the list and the text.
     void Clear();
@@ -49,8 +53,9 @@ public:
     void SetItems(std::shared_ptr<const core::TextList> items);
     // A list still to come (read from rows still being read): `fill` shows it, once, before
     // anything reads or shows the list: a key or text typed into the box, its list dropped down,
-    // the wheel, a screen reader's look at it, the program's reads below. Clear and SetItems drop
-    // it. What `fill` raises is shown as a handler's error, as when the operator's input raises.
+    // the wheel, a screen reader's look at it, the program's reads and changes of the list and
+    // the text. Clear and SetItems drop it. What `fill` raises is shown as a handler's error, as
+    // when the operator's input raises.
     void ItemsToCome(std::function<void()> fill) { toCome_ = std::move(fill); }
     bool ItemsComing() const { return static_cast<bool>(toCome_); }
     // Runs the fill now, if one is still to come.

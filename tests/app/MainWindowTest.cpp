@@ -8,6 +8,8 @@
 #include "support/TableFixture.h"
 #include "vcl/TApplication.h"
 
+#include <QAbstractItemView>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -95,6 +97,91 @@ TEST_F(MainWindow, UnitSelectionLoadsNamesInTableOrderAndLoadingAgainDoesNotDoub
               }),
               0);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The command given at once after start-up, while many students and courses are still being read
+// (the window is drawn before its lists are read), and again once the reads have ended: a list
+// dropped down holds every row in table order either way, and a damaged page among the students
+// is the same one error both ways, with no part of the rows shown as the list.
+TEST_F(MainWindow, TheCommandGivenWhileTheRowsAreReadShowsEveryRowOrTheSameError) {
+    constexpr int rows = 300'000;
+    const QString fill = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    TableFixture::Exec(QStringLiteral("stdata.db"),
+                       fill.arg(rows) + QStringLiteral("INSERT INTO stdata SELECT i, 'first ' || "
+                                                       "i, 'last ' || (i % 997), 0, 0 FROM n"));
+    TableFixture::Exec(QStringLiteral("bdata.db"),
+                       fill.arg(rows) +
+                           QStringLiteral("INSERT INTO bdata SELECT i, 'course ' || i, 3 FROM n"));
+    const auto lastName = [](int row) { return QStringLiteral("last %1").arg((row + 1) % 997); };
+    const auto readsEnded = [] {
+        return !Form4->Table1->RowsArriving() && !Form4->Table2->RowsArriving();
+    };
+    struct Seen {
+        QStringList lastNames;
+        int dropped = 0; // entries of the last-name list dropped down
+        int courses = 0;
+        QString total;
+        QStringList boxes;
+    };
+    const auto command = [&](bool atOnce) {
+        Seen seen;
+        boxes.Clear();
+        EXPECT_EQ(Start([&] {
+                      if (!atOnce)
+                          QTRY_VERIFY_WITH_TIMEOUT(readsEnded(), 60'000);
+                      Press(Form1->Button3);
+                      Form4->ComboBox1->showPopup();
+                      seen.dropped = Form4->ComboBox1->view()->model()->rowCount();
+                      Form4->ComboBox1->hidePopup();
+                      seen.lastNames = Form4->ComboBox1->Items();
+                      seen.courses = Form4->ComboBox3->ItemCount();
+                      seen.total = Form4->Edit1->Text();
+                  }),
+                  0);
+        for (const auto& box : boxes.Boxes())
+            seen.boxes << box.text;
+        return seen;
+    };
+
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "at once" : "after the reads");
+        const Seen seen = command(atOnce);
+        EXPECT_EQ(seen.boxes, QStringList());
+        EXPECT_EQ(seen.dropped, rows);
+        EXPECT_EQ(seen.courses, rows);
+        EXPECT_EQ(seen.total, QStringLiteral("0"));
+        ASSERT_EQ(seen.lastNames.size(), rows);
+        for (int r = 0; r < rows; ++r)
+            ASSERT_EQ(seen.lastNames[r], lastName(r)) << r;
+    }
+
+    // A page three quarters into the students' file, overwritten; each run on a copy of its own,
+    // since a file whose check failed stays failed for the whole process while it is unchanged.
+    {
+        QFile f(QStringLiteral("stdata.db"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 4 * 3 / 4096 * 4096));
+        ASSERT_EQ(f.write(QByteArray(4096, '\xff')), 4096);
+    }
+    ASSERT_TRUE(QFile::rename(QStringLiteral("stdata.db"), QStringLiteral("damaged.db")));
+    const auto damaged = [&](bool atOnce) {
+        QFile::remove(QStringLiteral("stdata.db"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral("damaged.db"), QStringLiteral("stdata.db")));
+        return command(atOnce);
+    };
+    const Seen after = damaged(false);
+    ASSERT_EQ(after.boxes.size(), 1);
+    EXPECT_TRUE(after.boxes[0].contains(QStringLiteral("damaged")) ||
+                after.boxes[0].contains(QStringLiteral("malformed")))
+        << after.boxes[0].toStdString();
+    EXPECT_EQ(after.lastNames, QStringList());
+    const Seen atOnce = damaged(true);
+    EXPECT_EQ(atOnce.boxes, after.boxes);
+    EXPECT_EQ(atOnce.dropped, 0);
+    EXPECT_EQ(atOnce.lastNames, QStringList());
+    EXPECT_EQ(atOnce.courses, after.courses);
+    EXPECT_EQ(atOnce.total, after.total);
 }
 
 TEST_F(MainWindow, ReportReloadsTheLastNamesAndKeepsTheFirstNames) {

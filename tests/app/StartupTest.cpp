@@ -171,9 +171,11 @@ TEST_F(Startup, TheRealFatalErrorBoxAndErrorBoxAreShownAndAnswered) {
     testsupport::TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
                                       {{1, u"a", db::Value(), 0, 0}});
     BoxAnswerer answerer;
-    EXPECT_EQ(StartWithRealBoxes([] {
+    EXPECT_EQ(StartWithRealBoxes([&answerer] {
                   QTest::mouseClick(Form1->Button3, Qt::LeftButton);
                   EXPECT_TRUE(Form4->isVisible());
+                  // Once the rows have been read, if they were still being read at the click.
+                  QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 60'000);
               }),
               0);
     ASSERT_EQ(answerer.seen.size(), 1);

@@ -237,6 +237,67 @@ TEST_F(TableFileFault, AReadInTheBackgroundOfWhatIsNoLongerTheFileOpenedReadsNot
     }
 }
 
+// The thread that waits for a read takes it over at the row the read's thread has come to: the
+// rows it then holds are every row in table order, and a page that cannot be read fails it with
+// the message of a read left to its thread, never with part of the rows.
+TEST_F(TableFileFault, AReadTakenOverPartWayHoldsEveryRowOrFailsAsTheThreadsReadDoes) {
+    constexpr int rows = 200'000;
+    QProcess fill;
+    fill.start(QStringLiteral("sqlite3"),
+               {QStringLiteral("stdata.db"),
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %1) INSERT INTO stdata (code, fname, lname) SELECT i, "
+                               "'first ' || i, 'last name ' || (i % 977) FROM n;")
+                    .arg(rows)});
+    ASSERT_TRUE(fill.waitForFinished(60'000));
+    ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
+    struct stat st{};
+    ASSERT_EQ(stat("stdata.db", &st), 0);
+    db::SnapshotRead::Source source;
+    source.file = {QDir::current().absoluteFilePath(QStringLiteral("stdata.db")),
+                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, 2000,
+                   st.st_dev, st.st_ino};
+    source.select = QStringLiteral("SELECT code, lname FROM stdata ORDER BY rowid");
+    source.count = QStringLiteral("SELECT count(*) FROM stdata");
+    source.columns = 2;
+    // Taken at once (the thread has read a part at most), or once the thread has ended.
+    const auto read = [&source](bool atOnce) {
+        db::SnapshotRead reading(source);
+        while (!atOnce && !reading.Ended())
+            std::this_thread::yield();
+        std::shared_ptr<db::Snapshot> taken;
+        const QString error = ErrorOf([&] { taken = reading.Take(); });
+        return std::pair{taken, error};
+    };
+
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "at once" : "after the thread");
+        const auto [taken, error] = read(atOnce);
+        ASSERT_EQ(error, QString());
+        ASSERT_NE(taken, nullptr);
+        ASSERT_EQ(taken->Rows(), rows);
+        for (qsizetype r = 0; r < rows; ++r) {
+            ASSERT_EQ(taken->At(r, 0).Integer(), r + 1) << r;
+            ASSERT_EQ(taken->At(r, 1).Text(), QStringLiteral("last name %1").arg((r + 1) % 977));
+        }
+    }
+
+    // A leaf page three quarters in, overwritten.
+    {
+        QFile f(QStringLiteral("stdata.db"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 4 * 3 / 4096 * 4096));
+        ASSERT_EQ(f.write(QByteArray(4096, '\xff')), 4096);
+    }
+    const QString threads = read(false).second;
+    EXPECT_TRUE(threads.contains(QStringLiteral("malformed")) ||
+                threads.contains(QStringLiteral("damaged")))
+        << threads.toStdString();
+    const auto [taken, error] = read(true);
+    EXPECT_EQ(error, threads);
+    EXPECT_EQ(taken, nullptr);
+}
+
 TEST_F(TableFileFault, ATruncatedTableFileFailsAtOpenOrScanAndNeverServesHalfTheRows) {
     db::TTable writer(QStringLiteral("Table1"), QStringLiteral("stdata.db"));
     {
