@@ -24,6 +24,8 @@ void StructureCheck::Join() {
 }
 
 bool StructureCheck::Take() {
+    if (!Ended())
+        stop_ = true;
     Join();
     if (failure_)
         std::rethrow_exception(failure_);

@@ -26,7 +26,9 @@ public:
 
     // Waits for the check to end on the thread that started it; raises its failure. False when
     // the check could not be made (the file locked past the busy timeout, or no longer the file
-    // opened): it is still to be made.
+    // opened): it is still to be made. A check still running is stopped, to be made again by the
+    // caller at its own priority: its thread runs after the window's, which an ordinary user
+    // cannot undo, and a single statement cannot be handed over part way.
     bool Take();
 
     // Whether the thread has done its work, asked from any thread without waiting: Take then
