@@ -332,6 +332,73 @@ TEST_F(ComboBox, AnErrorInTheChangeHandlerGoesToTheErrorBox) {
     EXPECT_EQ(ComboBox1->Text(), QStringLiteral("Ahmadi"));
 }
 
+// A list still to come is shown once, before the first thing that reads or shows the list or
+// changes the box, the operator's or the program's; what it raises goes to the error box, and the
+// input goes on with what it showed. Emptying the box drops it.
+TEST_F(ComboBox, AListToComeIsShownOnceBeforeWhateverNeedsIt) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString text; // the box's text afterwards
+    } cases[] = {
+        {"a key typed", [this] { QTest::keyClicks(ComboBox1, "B"); }, QStringLiteral("Bahrami")},
+        {"text of an input method",
+         [this] { CommitByInputMethod(ComboBox1, QStringLiteral("رح")); }, QStringLiteral("رحيمي")},
+        {"the list dropped down", [this] { ComboBox1->showPopup(); }, QString()},
+        {"a screen reader's look at the list",
+         [this] { QAccessible::queryAccessibleInterface(ComboBox1)->child(0); }, QString()},
+        {"the program's read of the list", [this] { ComboBox1->ItemCount(); }, QString()},
+        {"the program's read of the text", [this] { ComboBox1->Text(); }, QString()},
+        {"the program's text", [this] { ComboBox1->SetText(QStringLiteral("typed")); },
+         QStringLiteral("typed")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComboBox1->hidePopup();
+        ComboBox1->Clear();
+        ComboBox1->SetText(QStringLiteral("left"));
+        int fills = 0;
+        ComboBox1->ItemsToCome([&] {
+            ++fills;
+            ComboBox1->Clear();
+            for (const QString& entry : Entries)
+                ComboBox1->AddItem(entry);
+        });
+        c.act();
+        EXPECT_EQ(fills, 1);
+        EXPECT_FALSE(ComboBox1->ItemsComing());
+        EXPECT_EQ(ComboBox1->view()->model()->rowCount(), Entries.size());
+        EXPECT_EQ(ComboBox1->Text(), c.text);
+        EXPECT_EQ(ComboBox1->Items(), Entries);
+        EXPECT_EQ(fills, 1);
+    }
+    ComboBox1->hidePopup();
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // A list that stops part way: its error shown once, the key completing among what it showed.
+    ComboBox1->Clear();
+    int fills = 0;
+    ComboBox1->ItemsToCome([&] {
+        ++fills;
+        ComboBox1->AddItem(QStringLiteral("Bahar"));
+        throw core::Exception(QStringLiteral("Could not convert variant of type (Null) into "
+                                             "type (String)"));
+    });
+    QTest::keyClicks(ComboBox1, "B");
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList({"Could not convert variant of type (Null) into type (String)"}));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("Bahar"));
+    EXPECT_EQ(ComboBox1->Items(), QStringList({"Bahar"}));
+
+    // Emptied before anything needed it: nothing comes.
+    ComboBox1->ItemsToCome([&] { ++fills; });
+    ComboBox1->Clear();
+    EXPECT_FALSE(ComboBox1->ItemsComing());
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(fills, 1);
+}
+
 TEST_F(ComboBox, TheOpenListTellsAScreenReaderItsEntries) {
     ComboBox1->showPopup();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ComboBox1->view());
