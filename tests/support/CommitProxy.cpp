@@ -133,6 +133,12 @@ void CommitProxy::AnswerAndEnd(int client, const std::string& answer) {
     ::shutdown(client, SHUT_WR);
 }
 
+void CommitProxy::Broken() {
+    if (refuseAfterwards_)
+        refusing_ = true;
+    broke_ = true;
+}
+
 void CommitProxy::Relay(int client) {
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -194,15 +200,15 @@ void CommitProxy::Relay(int client) {
                 continue;
             if (met->meanwhile)
                 met->meanwhile();
-            if (met->when == Break::WithTheAnswer)
+            if (met->when == Break::WithTheAnswer) {
+                // Told before the answer goes: the desk's caller may ask at once.
+                Broken();
                 AnswerAndEnd(client, fromServer.substr(0, answered));
+            }
         }
     }
-    if (met) {
-        if (refuseAfterwards_)
-            refusing_ = true;
-        broke_ = true;
-    }
+    if (met)
+        Broken();
     ::close(client);
     ::close(server);
 }

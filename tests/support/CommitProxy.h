@@ -53,6 +53,8 @@ private:
     std::optional<Rule> Meets(const std::string& message);
     // Passes the server's answer on to the client, ending the connection in the same segment.
     static void AnswerAndEnd(int client, const std::string& answer);
+    // The rule was met and its connection broken: told to the test, refusing from now if asked.
+    void Broken();
 
     std::string socketPath_;
     Rule rule_;
