@@ -1,22 +1,23 @@
 #include "support/FileContents.h"
 
-#include <QFile>
+#include "support/SqliteLayerFile.h"
+
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace testsupport {
 
 QByteArray Contents(const QString& file) {
-    if (!QFileInfo(file).isFile())
+    QByteArray bytes;
+    if (!QFileInfo(file).isFile() || !SqliteLayerFile(file, SQLITE_OPEN_READONLY).Read(bytes))
         return {};
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return bytes;
 }
 
 void WriteContents(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size()) << file.toStdString();
+    const SqliteLayerFile f(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(f.Open()) << file.toStdString();
+    ASSERT_TRUE(f.Write(bytes)) << file.toStdString();
 }
 
 } // namespace testsupport

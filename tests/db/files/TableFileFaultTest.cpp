@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -444,6 +445,49 @@ TEST_F(TableFileFault, ALockThatHeldTheFirstReadOffNoLongerRefusesAWriteOnceItIs
     EXPECT_EQ(TableFixture::Query(QStringLiteral("stdata.db"),
                                   QStringLiteral("SELECT code FROM stdata ORDER BY rowid")),
               (QList<QList<Value>>{{Value(1)}, {Value(2)}}));
+}
+
+// The tests' own reading and writing of a table file's bytes, while a connection of this process
+// reads the file: closing a descriptor of a file ends every POSIX lock the process holds on it,
+// SQLite's among them. Another program must still find the file read, and be refused its
+// exclusive lock at once (the sqlite3 shell, waiting for nothing, is the judge).
+TEST_F(TableFileFault, ReadingOrWritingTheBytesLeavesTheLocksOfAReadUnderWay) {
+    TableFixture::Insert(QStringLiteral("stdata.db"), QStringLiteral("stdata"),
+                         {{1, u"a", u"b", 1390, 1}, {2, u"c", u"d", 1390, 2}});
+    const struct {
+        const char* what;
+        std::function<void()> touch;
+    } cases[] = {
+        {"read", [] { testsupport::Contents(QStringLiteral("stdata.db")); }},
+        {"written over with the same bytes",
+         [] {
+             WriteContents(QStringLiteral("stdata.db"),
+                           testsupport::Contents(QStringLiteral("stdata.db")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2("stdata.db", &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> reader(raw, sqlite3_close_v2);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(reader.get(), "SELECT code FROM stdata", -1, &statement, nullptr),
+            SQLITE_OK);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(statement,
+                                                                         sqlite3_finalize);
+        ASSERT_EQ(sqlite3_step(read.get()), SQLITE_ROW); // the read is under way
+
+        c.touch();
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"), {QStringLiteral("stdata.db")});
+        other.write(".bail on\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        other.closeWriteChannel();
+        ASSERT_TRUE(other.waitForFinished(20000));
+        EXPECT_FALSE(other.readAllStandardOutput().contains("held"));
+        EXPECT_TRUE(other.readAllStandardError().contains("database is locked"));
+        EXPECT_EQ(sqlite3_step(read.get()), SQLITE_ROW);
+    }
 }
 
 } // namespace
