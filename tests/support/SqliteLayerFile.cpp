@@ -6,11 +6,12 @@
 namespace testsupport {
 
 SqliteLayerFile::SqliteLayerFile(const QString& path, int flags)
-    : vfs_(sqlite3_vfs_find(nullptr)), memory_(new char[vfs_->szOsFile]()),
+    : name_(sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr)),
+      vfs_(sqlite3_vfs_find(nullptr)), memory_(new char[vfs_->szOsFile]()),
       file_(reinterpret_cast<sqlite3_file*>(memory_.get())) {
     int given = 0;
-    open_ = vfs_->xOpen(vfs_, QFile::encodeName(path).constData(), file_,
-                        flags | SQLITE_OPEN_MAIN_DB, &given) == SQLITE_OK;
+    open_ = name_ != nullptr &&
+            vfs_->xOpen(vfs_, name_.get(), file_, flags | SQLITE_OPEN_MAIN_DB, &given) == SQLITE_OK;
 }
 
 SqliteLayerFile::~SqliteLayerFile() {

@@ -31,6 +31,13 @@ private:
     static constexpr qsizetype Chunk = 65536;
     static int Length(const QByteArray& bytes, qsizetype at);
 
+    struct FilenameFree {
+        void operator()(const char* name) const { sqlite3_free_filename(const_cast<char*>(name)); }
+    };
+
+    // The layer reads the name again until the file is closed (and past its end for URI
+    // parameters), so it is made the layer's way and kept as long as the file.
+    std::unique_ptr<const char, FilenameFree> name_;
     sqlite3_vfs* vfs_;
     std::unique_ptr<char[]> memory_;
     sqlite3_file* file_;
