@@ -164,10 +164,12 @@ public:
     void Forget() { focused_.clear(); }
     // The objects that gained the focus, in order, by their names on the bus: asked once the
     // events are in, since the program answers from this thread's event loop, which delivers the
-    // next events meanwhile.
+    // next events meanwhile. Those are appended while the names are asked, so the ones heard so
+    // far are walked as a copy.
     QStringList Focused() {
         QStringList names;
-        for (const QDBusMessage& from : focused_)
+        const QList<QDBusMessage> heard = focused_;
+        for (const QDBusMessage& from : heard)
             names << Property(from, QStringLiteral("Name"));
         return names;
     }
