@@ -8,7 +8,8 @@
 //                               [--server]
 // Needs Xvfb; the program and the bare window are found beside this program's build (another
 // build's program may be named, to hold two builds against each other in one run). With --server
-// the tables are copied to a PostgreSQL server that the run starts, and the program works there.
+// the tables are copied to a PostgreSQL server that the run starts, and the program works there;
+// its peak is then also given above the program on empty tables on that server.
 
 #include "BenchServer.h"
 #include "BenchTables.h"
@@ -509,29 +510,52 @@ const char* Verdict(double figure, double bound) {
     return figure >= 0 && figure <= bound ? "met" : "MISSED";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     int runs = 5;
     bool server = false;
     std::vector<int> sizes = {10'000, 100'000, 1'000'000};
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::string program = UNITSEL_PROJECT1;
+};
+
+Options ReadOptions(int argc, char** argv) {
+    Options o;
+    // --server takes no value: the options are read one by one, so it may stand anywhere.
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--runs")
-            runs = std::atoi(argv[i + 1]);
+        if (option == "--server")
+            o.server = true;
+        else if (i + 1 == argc)
+            break;
+        else if (option == "--runs")
+            o.runs = std::atoi(argv[++i]);
+        else if (option == "--program")
+            o.program = argv[++i];
         else if (option == "--sizes") {
-            sizes.clear();
-            for (const QString& n : QString::fromLocal8Bit(argv[i + 1]).split(u','))
-                sizes.push_back(n.toInt());
+            o.sizes.clear();
+            for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(u','))
+                o.sizes.push_back(n.toInt());
         }
     }
-    std::string program = UNITSEL_PROJECT1;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--program")
-            program = argv[i + 1];
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--server")
-            server = true;
+    return o;
+}
+
+// The program's peak on empty tables on the server: the client library and what it links (TLS,
+// Kerberos, LDAP) are touched on that road only, a fixed cost that empty table files do not carry.
+double EmptyOnServer(Operator& op, const std::string& program, const bench::BenchTables& empty,
+                     const QString& lastName, int runs) {
+    op.UseArguments(
+        {"--database",
+         bench::BenchServer::Shared().TablesOf(empty, QStringLiteral("operator0")).toStdString()});
+    std::vector<double> peak;
+    for (int r = 0; r < runs; ++r)
+        peak.push_back(op.Run(program, empty.Path(), lastName, false).peakMB);
+    return Median(peak);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto [runs, server, sizes, program] = ReadOptions(argc, argv);
     const std::string bare = UNITSEL_BARE_WINDOW;
 
     // Student 2345's last name is typed; its bearers' first names are the list opened.
@@ -560,8 +584,16 @@ int main(int argc, char** argv) {
                  emptyMB = Median(emptyPeak);
     std::printf("bare Qt window: start-up to drawn %.0f ms, peak %.0f MB\n", bareMs,
                 Median(barePeak));
-    std::printf("program, empty tables: start-up to drawn %.0f ms, peak %.0f MB\n\n",
+    std::printf("program, empty tables: start-up to drawn %.0f ms, peak %.0f MB\n",
                 Median(emptyStart), emptyMB);
+    double emptyServerMB = emptyMB;
+    if (server) {
+        emptyServerMB = EmptyOnServer(op, program, empty, lastName, runs);
+        std::printf("program, empty tables on the server: peak %.1f MB (%.1f MB above the "
+                    "files)\n",
+                    emptyServerMB, emptyServerMB - emptyMB);
+    }
+    std::printf("\n");
 
     for (const int rows : sizes) {
         bench::BenchTables tables(rows, rows, rows, rows);
@@ -614,12 +646,13 @@ int main(int argc, char** argv) {
                 std::printf("  at most %g%s  %s", target, unit, Verdict(m, target));
             std::printf("\n");
         };
-        std::vector<double> startEmpty, startBare, above, aboveFiles;
+        std::vector<double> startEmpty, startBare, above, aboveFiles, aboveServer;
         for (std::size_t i = 0; i < start.size(); ++i) {
             startEmpty.push_back(start[i] / emptyMs);
             startBare.push_back(start[i] / bareMs);
             above.push_back(peak[i] - emptyMB);
             aboveFiles.push_back((peak[i] - emptyMB) / files);
+            aboveServer.push_back((peak[i] - emptyServerMB) / files);
         }
         line("start-up to the main window drawn", start, 0);
         line("  x the program on empty tables", startEmpty, big ? 3 : 2, "x");
@@ -638,6 +671,8 @@ int main(int argc, char** argv) {
         line("peak memory", peak, 0, "MB");
         line("  above the program on empty tables", above, 0, "MB");
         line("  above empty tables, x the table files", aboveFiles, 1.5, "x");
+        if (server)
+            line("  above empty tables on the server, x the table files", aboveServer, 1.5, "x");
         std::printf("\n");
         std::fflush(stdout);
     }
