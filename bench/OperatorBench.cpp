@@ -552,12 +552,123 @@ double EmptyOnServer(Operator& op, const std::string& program, const bench::Benc
     return Median(peak);
 }
 
+// The baselines of this run: the bare window, and the program on empty tables (on the server too,
+// where its road has a fixed cost of its own).
+struct Baselines {
+    double bareMs = 0, emptyMs = 0, emptyMB = 0, emptyServerMB = 0;
+};
+
+Baselines MeasureBaselines(Operator& op, const Options& o, const bench::BenchTables& empty,
+                           const QString& lastName) {
+    std::vector<double> bareStart, barePeak, emptyPeak, emptyStart;
+    for (int r = 0; r < o.runs; ++r) {
+        const Session b = op.RunBare(UNITSEL_BARE_WINDOW, empty.Path());
+        bareStart.push_back(b.startup);
+        barePeak.push_back(b.peakMB);
+        const Session e = op.Run(o.program, empty.Path(), lastName, false);
+        emptyStart.push_back(e.startup);
+        emptyPeak.push_back(e.peakMB);
+    }
+    Baselines b{Median(bareStart), Median(emptyStart), Median(emptyPeak), 0};
+    std::printf("bare Qt window: start-up to drawn %.0f ms, peak %.0f MB\n", b.bareMs,
+                Median(barePeak));
+    std::printf("program, empty tables: start-up to drawn %.0f ms, peak %.0f MB\n", b.emptyMs,
+                b.emptyMB);
+    b.emptyServerMB = b.emptyMB;
+    if (o.server) {
+        b.emptyServerMB = EmptyOnServer(op, o.program, empty, lastName, o.runs);
+        std::printf("program, empty tables on the server: peak %.1f MB (%.1f MB above the "
+                    "files)\n",
+                    b.emptyServerMB, b.emptyServerMB - b.emptyMB);
+    }
+    std::printf("\n");
+    return b;
+}
+
+// One size's sessions: each figure a list of one entry per session that went right.
+struct SizeFigures {
+    std::vector<double> start, command, commandAtOnce, openFirst, keyMedian, keyWorst, peak;
+    std::vector<double> openLast[ListPaths], keyPath[KeyPaths];
+};
+
+SizeFigures RunSize(Operator& op, const Options& o, const bench::BenchTables& tables,
+                    const QString& lastName, int rows) {
+    SizeFigures f;
+    for (int r = 0; r < o.runs; ++r) {
+        const Session once = op.Run(o.program, tables.Path(), lastName, true, true);
+        if (once.ok)
+            f.commandAtOnce.push_back(once.command);
+        const Session s = op.Run(o.program, tables.Path(), lastName);
+        if (!s.ok) {
+            std::printf("%d rows: a run went wrong\n", rows);
+            continue;
+        }
+        f.start.push_back(s.startup);
+        f.command.push_back(s.command);
+        for (int p = 0; p < ListPaths; ++p)
+            f.openLast[p].push_back(s.openLastNames[p]);
+        for (int k = 0; k < KeyPaths; ++k)
+            f.keyPath[k].push_back(s.keyPaths[k]);
+        f.keyMedian.push_back(Median(s.keys));
+        f.keyWorst.push_back(*std::max_element(s.keys.begin(), s.keys.end()));
+        f.openFirst.push_back(s.openFirstNames);
+        f.peak.push_back(s.peakMB);
+    }
+    return f;
+}
+
+void PrintSize(const SizeFigures& f, const Baselines& b, int rows, double files, bool server) {
+    // Targets at 100 000 to 3 000 000 rows: one frame of a 120 Hz screen up to a million
+    // students, of a 60 Hz screen at three million; other sizes show how the costs grow.
+    const bool targets = rows >= 100'000 && rows <= 3'000'000;
+    const bool big = rows >= 1'000'000;
+    const double frame = rows > 1'000'000 ? 16.7 : 8.3;
+    const double atOnce = rows > 1'000'000 ? 150 : rows == 1'000'000 ? 33 : 30;
+    std::printf("%d rows in each table%s, table files %.1f MB, load average %s\n", rows,
+                server ? " on the server" : "", files, Load().c_str());
+    std::printf("  %-74s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
+    const auto line = [&](const std::string& what, const std::vector<double>& v, double target,
+                          const char* unit = "ms") {
+        const double m = Median(v), w = *std::max_element(v.begin(), v.end());
+        std::printf("  %-74s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
+        if (targets && target > 0)
+            std::printf("  at most %g%s  %s", target, unit, Verdict(m, target));
+        std::printf("\n");
+    };
+    std::vector<double> startEmpty, startBare, above, aboveFiles, aboveServer;
+    for (std::size_t i = 0; i < f.start.size(); ++i) {
+        startEmpty.push_back(f.start[i] / b.emptyMs);
+        startBare.push_back(f.start[i] / b.bareMs);
+        above.push_back(f.peak[i] - b.emptyMB);
+        aboveFiles.push_back((f.peak[i] - b.emptyMB) / files);
+        aboveServer.push_back((f.peak[i] - b.emptyServerMB) / files);
+    }
+    line("start-up to the main window drawn", f.start, 0);
+    line("  x the program on empty tables", startEmpty, big ? 3 : 2, "x");
+    line("  x a bare Qt window", startBare, 0, "x");
+    line("unit selection command, click to window drawn", f.command, big ? 100 : 30);
+    if (!f.commandAtOnce.empty())
+        line("  the same, clicked as soon as the main window is drawn", f.commandAtOnce, atOnce);
+    for (int p = 0; p < ListPaths; ++p)
+        line(std::string("last-name list dropped down, ") + ListPathNames[p], f.openLast[p], frame);
+    line("first-name list of the typed last name dropped down", f.openFirst, frame);
+    for (int k = 0; k < KeyPaths; ++k)
+        line(std::string("a key in the last-name box, ") + KeyPathNames[k], f.keyPath[k], frame);
+    line("a key in the last-name box, worst of the typing run", f.keyWorst, frame);
+    line("a key in the last-name box, median of the typing run", f.keyMedian, 0);
+    line("peak memory", f.peak, 0, "MB");
+    line("  above the program on empty tables", above, 0, "MB");
+    line("  above empty tables, x the table files", aboveFiles, 1.5, "x");
+    if (server)
+        line("  above empty tables on the server, x the table files", aboveServer, 1.5, "x");
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto [runs, server, sizes, program] = ReadOptions(argc, argv);
-    const std::string bare = UNITSEL_BARE_WINDOW;
-
+    const Options o = ReadOptions(argc, argv);
     // Student 2345's last name is typed; its bearers' first names are the list opened.
     const QString lastName = bench::BenchTables::LastName(2345);
     XServer x(90 + static_cast<int>(getpid() % 100));
@@ -568,113 +679,21 @@ int main(int argc, char** argv) {
         "What the operator waits for, through X events under Xvfb, to the last screen "
         "update (medians and the worst of %d runs; the screen counted as quiet after %d ms); "
         "load average %s\n\n",
-        runs, QuietMs, Load().c_str());
-    // Baselines of this run: the bare window, and the program on empty tables.
-    std::vector<double> bareStart, barePeak, emptyPeak, emptyStart;
-    bench::BenchTables empty(0);
-    for (int r = 0; r < runs; ++r) {
-        const Session b = op.RunBare(bare, empty.Path());
-        bareStart.push_back(b.startup);
-        barePeak.push_back(b.peakMB);
-        const Session e = op.Run(program, empty.Path(), lastName, false);
-        emptyStart.push_back(e.startup);
-        emptyPeak.push_back(e.peakMB);
-    }
-    const double bareMs = Median(bareStart), emptyMs = Median(emptyStart),
-                 emptyMB = Median(emptyPeak);
-    std::printf("bare Qt window: start-up to drawn %.0f ms, peak %.0f MB\n", bareMs,
-                Median(barePeak));
-    std::printf("program, empty tables: start-up to drawn %.0f ms, peak %.0f MB\n",
-                Median(emptyStart), emptyMB);
-    double emptyServerMB = emptyMB;
-    if (server) {
-        emptyServerMB = EmptyOnServer(op, program, empty, lastName, runs);
-        std::printf("program, empty tables on the server: peak %.1f MB (%.1f MB above the "
-                    "files)\n",
-                    emptyServerMB, emptyServerMB - emptyMB);
-    }
-    std::printf("\n");
-
-    for (const int rows : sizes) {
-        bench::BenchTables tables(rows, rows, rows, rows);
-        const double files = FilesMB(tables.Path());
+        o.runs, QuietMs, Load().c_str());
+    const bench::BenchTables empty(0);
+    const Baselines baselines = MeasureBaselines(op, o, empty, lastName);
+    for (const int rows : o.sizes) {
+        const bench::BenchTables tables(rows, rows, rows, rows);
         // On the server: the same rows copied into a database of their own, the program started
         // on it (the table files' size stays the measure of the rows).
-        if (server)
+        if (o.server)
             op.UseArguments(
                 {"--database", bench::BenchServer::Shared()
                                    .TablesOf(tables, QStringLiteral("operator%1").arg(rows))
                                    .toStdString()});
-        std::vector<double> start, command, commandAtOnce, openFirst, keyMedian, keyWorst, peak;
-        std::vector<double> openLast[ListPaths], keyPath[KeyPaths];
-        for (int r = 0; r < runs; ++r) {
-            const Session once = op.Run(program, tables.Path(), lastName, true, true);
-            if (once.ok)
-                commandAtOnce.push_back(once.command);
-            const Session s = op.Run(program, tables.Path(), lastName);
-            if (!s.ok) {
-                std::printf("%d rows: a run went wrong\n", rows);
-                continue;
-            }
-            start.push_back(s.startup);
-            command.push_back(s.command);
-            for (int p = 0; p < ListPaths; ++p)
-                openLast[p].push_back(s.openLastNames[p]);
-            for (int k = 0; k < KeyPaths; ++k)
-                keyPath[k].push_back(s.keyPaths[k]);
-            keyMedian.push_back(Median(s.keys));
-            keyWorst.push_back(*std::max_element(s.keys.begin(), s.keys.end()));
-            openFirst.push_back(s.openFirstNames);
-            peak.push_back(s.peakMB);
-        }
-        if (start.empty())
-            continue;
-        // Targets at 100 000 to 3 000 000 rows: one frame of a 120 Hz screen up to a million
-        // students, of a 60 Hz screen at three million; other sizes show how the costs grow.
-        const bool targets = rows >= 100'000 && rows <= 3'000'000;
-        const bool big = rows >= 1'000'000;
-        const double frame = rows > 1'000'000 ? 16.7 : 8.3;
-        const double atOnce = rows > 1'000'000 ? 150 : rows == 1'000'000 ? 33 : 30;
-        std::printf("%d rows in each table%s, table files %.1f MB, load average %s\n", rows,
-                    server ? " on the server" : "", files, Load().c_str());
-        std::printf("  %-74s %9s %9s  %s\n", "", "median", "worst", targets ? "target" : "");
-        const auto line = [&](const std::string& what, const std::vector<double>& v, double target,
-                              const char* unit = "ms") {
-            const double m = Median(v), w = *std::max_element(v.begin(), v.end());
-            std::printf("  %-74s %7.1f%-2s %7.1f%-2s", what.c_str(), m, unit, w, unit);
-            if (targets && target > 0)
-                std::printf("  at most %g%s  %s", target, unit, Verdict(m, target));
-            std::printf("\n");
-        };
-        std::vector<double> startEmpty, startBare, above, aboveFiles, aboveServer;
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            startEmpty.push_back(start[i] / emptyMs);
-            startBare.push_back(start[i] / bareMs);
-            above.push_back(peak[i] - emptyMB);
-            aboveFiles.push_back((peak[i] - emptyMB) / files);
-            aboveServer.push_back((peak[i] - emptyServerMB) / files);
-        }
-        line("start-up to the main window drawn", start, 0);
-        line("  x the program on empty tables", startEmpty, big ? 3 : 2, "x");
-        line("  x a bare Qt window", startBare, 0, "x");
-        line("unit selection command, click to window drawn", command, big ? 100 : 30);
-        if (!commandAtOnce.empty())
-            line("  the same, clicked as soon as the main window is drawn", commandAtOnce, atOnce);
-        for (int p = 0; p < ListPaths; ++p)
-            line(std::string("last-name list dropped down, ") + ListPathNames[p], openLast[p],
-                 frame);
-        line("first-name list of the typed last name dropped down", openFirst, frame);
-        for (int k = 0; k < KeyPaths; ++k)
-            line(std::string("a key in the last-name box, ") + KeyPathNames[k], keyPath[k], frame);
-        line("a key in the last-name box, worst of the typing run", keyWorst, frame);
-        line("a key in the last-name box, median of the typing run", keyMedian, 0);
-        line("peak memory", peak, 0, "MB");
-        line("  above the program on empty tables", above, 0, "MB");
-        line("  above empty tables, x the table files", aboveFiles, 1.5, "x");
-        if (server)
-            line("  above empty tables on the server, x the table files", aboveServer, 1.5, "x");
-        std::printf("\n");
-        std::fflush(stdout);
+        const SizeFigures figures = RunSize(op, o, tables, lastName, rows);
+        if (!figures.start.empty())
+            PrintSize(figures, baselines, rows, FilesMB(tables.Path()), o.server);
     }
     return 0;
 }
