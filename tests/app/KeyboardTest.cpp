@@ -64,6 +64,16 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(Focused(), key, modifiers);
 }
 
+// A command of the main window given by keys: Tab to its button and Enter; true once the
+// command's window is active.
+bool CommandByKeys(QWidget* button, QWidget* window) {
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1) || !TabTo(button))
+        return false;
+    Key(Qt::Key_Return);
+    return QTest::qWaitForWindowActive(window);
+}
+
 // A held Enter: the key's repeats, as the keyboard sends them while it is held.
 void HeldEnter() {
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
@@ -78,11 +88,7 @@ TEST_F(Keyboard, ACourseSelectionIsPutTogetherAndStoredWithoutTheMouse) {
     EnterOnEveryBox answerer;
     QStringList afterEach;
     EXPECT_EQ(StartWithRealBoxes([&] {
-                  Form1->activateWindow();
-                  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-                  ASSERT_TRUE(TabTo(Form1->Button3));
-                  Key(Qt::Key_Return);
-                  ASSERT_TRUE(QTest::qWaitForWindowActive(Form4));
+                  ASSERT_TRUE(CommandByKeys(Form1->Button3, Form4));
 
                   ASSERT_TRUE(TabTo(Form4->ComboBox1));
                   testsupport::Type(Form4->ComboBox1, QStringLiteral("ر")); // completes «رضايي»
@@ -174,11 +180,7 @@ TEST_F(Keyboard, AReportIsAskedForAndLookedThroughWithoutTheMouse) {
     EXPECT_EQ(StartWithRealBoxes([&] {
                   Form5->RvProject1->SetProjectFile(
                       QStringLiteral(UNITSEL_SOURCE_DIR "/share/rav1.rav"));
-                  Form1->activateWindow();
-                  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-                  ASSERT_TRUE(TabTo(Form1->Button5));
-                  Key(Qt::Key_Return);
-                  ASSERT_TRUE(QTest::qWaitForWindowActive(Form5));
+                  ASSERT_TRUE(CommandByKeys(Form1->Button5, Form5));
                   ASSERT_TRUE(TabTo(Form5->ComboBox1));
                   testsupport::Type(Form5->ComboBox1, QStringLiteral("ر")); // «رضايي»
                   ASSERT_TRUE(TabTo(Form5->ComboBox2));
